@@ -1,0 +1,94 @@
+// One physical disk: on a controller port or attached directly.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "storage/alarm_record.h"
+#include "storage/smart_attribute.h"
+#include "storage/storage_element.h"
+#include "storage/threshold_record.h"
+#include "sysinfo/lshw_parse.h"
+
+class CController;
+
+// Orders texts without regard to case (strcasecmp).
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
+};
+
+// Where a disk record came from.
+enum : int32_t {
+    kSourceConfigFile = 0,
+    kSourcePortMap = 1,
+    kSourceSmartctl = 2,
+};
+
+class CDisk : public CStorageElement {
+public:
+    CDisk();
+    explicit CDisk(const std::string& name);
+    ~CDisk() override;
+
+    // The "Disk" element of the configuration document.
+    std::unique_ptr<TiXmlElement> ToXml() const override;
+
+    // Sets the scalar fields that a tool fills back to "not read" and fills
+    // goodStates; strings, lists and base fields are left alone.
+    void Reset();
+
+    // A background task runs on the RAID unit that holds the disk.
+    bool IsUnitActive() const;
+    // The serial number of the disk's RAID unit; the text keeps what it
+    // held when the disk is in no known unit.
+    void GetUnitSerial(std::string& serial) const;
+
+    // Appends the threshold unless one with the same Id is there already.
+    void AddThreshold(const ThresholdRecord& threshold);
+
+    // The disk match rule of the merge; a pairing sets the known disk's
+    // matched flag.
+    static bool Matches(CDisk& known, const CDisk& fresh);
+    // The known disk takes over the fresh record's values, by the records'
+    // sources; only after Matches paired them.
+    static void Update(CDisk& known, const CDisk& fresh);
+
+    int32_t SmartAvailable = -1;  // -1 not read, 0 no usable SMART, 1 available
+    int32_t SmartEnabled = -1;    // -1 not read, 0 disabled, 1 enabled
+    int32_t Capacity = -1;        // GB
+    int32_t Speed = -1;           // rpm
+    std::string ControllerName;
+    std::string UnitName;
+    std::string OtherName;        // drive path of a RAID disk
+    std::string deviceName;       // operating-system device of a RAID disk
+    std::vector<AlarmRecord> alarms;
+    std::vector<ThresholdRecord> thresholds;
+    std::map<int32_t, SmartAttribute> attributes;
+    std::set<std::string> Drives;  // host drive names on the disk
+    CController* controller = nullptr;  // not owning
+    bool matched = false;
+    int32_t source = -1;
+    int32_t port = -1;            // controller port, enclosure slot or bay slot
+    std::string lastAlarmText;
+    bool markedForRemoval = false;
+    std::set<std::string, NoCaseLess> goodStates;
+    double LinkSpeed = -1.0;      // Gbit/s
+    int32_t did = -1;             // storcli device id
+    std::string Vendor;
+    bool Hotspare = false;
+    int32_t Percent = -1;         // self-test progress
+    int32_t SelfTestStatus = 0;
+    bool selfTestChanged = false;
+    int32_t SelfTestTime = 0;     // seconds since 1970
+    uint32_t selfTestStamp = 0;   // monotonic ms of the last short self-test start
+    int32_t PrepStatus = 0;
+    PartitionEntry partition;
+    std::string passThroughDevice;
+};
