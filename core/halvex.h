@@ -50,20 +50,57 @@ public:
     TiXmlElement* AddSystemInfoElement(TiXmlElement& root);
 
     // Periodic passes and the status document.
-    int StoragePass(bool full);
+    void StoragePass(bool full);
     int DetectToolsAndScan(bool full);
     void SendStatus();
-    void BuildStorageMessage(TiXmlDocument& document);
+    void BuildStorageMessage(int32_t id, TiXmlDocument& document);
     void ReadSensorsAndSendStatus();
 
     // Host documents received.
     void HandleConfigUpdate(const char* data, uint32_t length);
+    void ApplyHostConfiguration(const TiXmlElement* element);
+    void SetThresholdByName(const std::string& diskName, int32_t id, int32_t min, int32_t max, bool remove);
+    void ReadHostDriveList(const TiXmlElement* element);
+    void ReadServerModel(const TiXmlElement* element);
     void HandleStatusUpdate(const char* data, uint32_t length);
 
-    // Storage.
-    void UpdateDrivePartitions();
+    // External tools: detection (the first step of DetectToolsAndScan;
+    // 1 when the mask changed from an earlier non-zero mask) and versions.
+    int DetectTools();
+    bool GetTwCliVersion(std::string& out);
+    void UpdateTwCliVersion();
+    bool GetStorcliVersion(std::string& out);
+    void UpdateStorcliVersion();
+    void UpdateSelfTestToolVersion();
+    void UpdateSmartctlVersion();
+
+    // Disk discovery and rescans.
+    int ScanDisks(bool full);
+    int CollectRaidDisks(std::vector<std::shared_ptr<CDisk>>& scanList);
+    int ScanSmartctlDevices(std::vector<std::shared_ptr<CDisk>>& scanList, bool full);
+    void MatchPartitionRecords();
     void RefreshSmart();
+
+    // Host drive names, partitions and bay layout.
+    void UpdateDrivePartitions();
+    std::string ResolveDeviceName(const std::string& devicePath);
+    void DecodeServerModel(const char* model);
+    void MapDrivesToDisks();
+
+    // Drive preparation, self-tests, hot spares, daily report.
+    bool StartDrivePrep(const char* diskName);
     void ReportPrepStatusOfDisks();
+    void StartSelfTest(int32_t kind, const std::string& diskName);
+    void AbortStalledSelfTests();
+    void UpdateSelfTests();
+    void CheckSelfTestSchedule();
+    void SetHotSpareByName(const std::string& text, bool hotspare);
+    int CountHotSpares();
+    void DailySmartReport();
+
+    // RAID controller discovery.
+    void DiscoverLsiControllers();
+    void DiscoverTwControllers();
 
     // Super I/O chip life cycle.  Each takes the chip mutex itself.
     void DetectSuperIo();
