@@ -99,8 +99,8 @@ public:
     void DailySmartReport();
 
     // RAID controller discovery.
-    void DiscoverLsiControllers();
-    void DiscoverTwControllers();
+    int DiscoverLsiControllers();
+    int DiscoverTwControllers();
 
     // Super I/O chip life cycle.  Each takes the chip mutex itself.
     void DetectSuperIo();
@@ -147,4 +147,7 @@ public:
     std::string storcliVersion;
     std::string twCliVersion;
     std::string selfTestToolVersion;
+
+    // Folder of the bay-slot links that the disk scan reads (ends in "/").
+    std::string diskBySlotDir = "/dev/disk/by-slot/";
 };

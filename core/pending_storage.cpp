@@ -2,7 +2,7 @@
 // report and RAID discovery: not built yet.
 #include "core/halvex.h"
 
-void CHalvex::UpdateDrivePartitions() {}
+void CHalvex::MatchPartitionRecords() {}
 std::string CHalvex::ResolveDeviceName(const std::string&) { return std::string(); }
 void CHalvex::DecodeServerModel(const char*) {}
 void CHalvex::MapDrivesToDisks() {}
@@ -15,5 +15,5 @@ void CHalvex::CheckSelfTestSchedule() {}
 void CHalvex::SetHotSpareByName(const std::string&, bool) {}
 int CHalvex::CountHotSpares() { return 0; }
 void CHalvex::DailySmartReport() {}
-void CHalvex::DiscoverLsiControllers() {}
-void CHalvex::DiscoverTwControllers() {}
+int CHalvex::DiscoverLsiControllers() { return 0; }
+int CHalvex::DiscoverTwControllers() { return 0; }

@@ -1,6 +1,6 @@
 #include "core/threadman.h"
 
-#include <sys/io.h>
+#include "hwmon/port_io.h"
 
 #include "exec/command.h"
 #include "plugin/host_channel.h"
@@ -17,7 +17,7 @@ CThreadMan::~CThreadMan() {
 
 void CThreadMan::Start() {
     CCommand::SetAborting(false);
-    portIoAllowed = iopl(3) == 0;
+    portIoAllowed = PortIo().RequestPrivilege();
     UpdateDrivePartitions();
     DetectToolsAndScan(true);
     DetectSuperIo();

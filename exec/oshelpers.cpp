@@ -50,20 +50,6 @@ struct MountTableCloser {
 
 }  // namespace
 
-// The static process-table library reads systemd's unit, slice, session and
-// seat of a process only when those items are asked for, which this module
-// never does.  Its calls resolve to these local answers of "no data", so the
-// module needs no libsystemd at run time (and never binds the host's copy).
-extern "C" {
-int sd_pid_get_machine_name(pid_t, char**) { return -ENODATA; }
-int sd_pid_get_owner_uid(pid_t, uid_t*) { return -ENODATA; }
-int sd_pid_get_session(pid_t, char**) { return -ENODATA; }
-int sd_pid_get_slice(pid_t, char**) { return -ENODATA; }
-int sd_pid_get_unit(pid_t, char**) { return -ENODATA; }
-int sd_pid_get_user_unit(pid_t, char**) { return -ENODATA; }
-int sd_session_get_seat(const char*, char**) { return -ENODATA; }
-}
-
 bool GetWritableMounts(std::map<std::string, std::string>& mounts,
                        const std::string& filesystemsPath, const std::string& mtabPath) {
     mounts.clear();

@@ -4,10 +4,6 @@
 
 CController::~CController() = default;
 
-std::unique_ptr<TiXmlElement> CController::ToXml() const {
-    return std::make_unique<TiXmlElement>("Controller");
-}
-
 int CController::CountSeenUnits() const {
     int count = 0;
     for (const auto& unit : units) {

@@ -22,6 +22,10 @@ public:
     // Reads the controller from its tool; the subclasses say what it returns.
     virtual int Refresh() = 0;
 
+    // The "Controller" element of the status document: always when forced,
+    // else only when the alarm state changed since the last report.
+    std::unique_ptr<TiXmlElement> MakeAlarmElement(bool force);
+
     // Number of units seen by the last refresh (missCount 0).
     int CountSeenUnits() const;
 

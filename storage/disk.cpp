@@ -35,10 +35,6 @@ CDisk::CDisk(const std::string& name) : CStorageElement(name) {
 
 CDisk::~CDisk() = default;
 
-std::unique_ptr<TiXmlElement> CDisk::ToXml() const {
-    return std::make_unique<TiXmlElement>("Disk");
-}
-
 void CDisk::Reset() {
     SmartAvailable = -1;
     SmartEnabled = -1;
@@ -162,5 +158,7 @@ void CDisk::Update(CDisk& known, const CDisk& fresh) {
     known.source = fresh.source;
     known.did = fresh.did;
     known.Hotspare = fresh.Hotspare;
-    known.deviceName = fresh.deviceName;
+    // A quick scan's RAID record carries no device: keep the one learnt.
+    if (!fresh.deviceName.empty())
+        known.deviceName = fresh.deviceName;
 }

@@ -52,6 +52,45 @@ public:
 
     // Appends the threshold unless one with the same Id is there already.
     void AddThreshold(const ThresholdRecord& threshold);
+    // Adds, updates or (remove) deletes the disk's threshold for the id.
+    void SetThreshold(int32_t id, int32_t min, int32_t max, bool remove);
+
+    // Compares the attributes with the thresholds and the drive state with
+    // goodStates, raising and clearing alarms; returns how many changed.
+    int CheckThresholds();
+    // Appends an alarm; false when an equal one was only refreshed.
+    bool RaiseSmartAlarm(int32_t id, bool isThreshold);
+    // Removes the first alarm of the id unless a threshold of the disk still
+    // holds it; true when one was removed.
+    bool ClearAlarm(int32_t id);
+    // Status is empty or one of goodStates.
+    bool IsStatusGood() const;
+
+    // The "Disk" element of the status document, or null when the health
+    // text is unchanged; force writes the alarm time in any case.
+    std::unique_ptr<TiXmlElement> BuildAlarmXml(bool force);
+
+    // smartctl: identity (0 when the disk is to be monitored, 1 otherwise),
+    // switching SMART on (1 when the tool ran but did not confirm) and the
+    // attribute table.
+    int ReadIdentity();
+    int EnableSmart();
+    void ReadSmartAttributes();
+    // Inserts a new attribute (true) or takes the current and raw values of
+    // a fresh reading into the stored one, marking it changed when either
+    // moved (false).
+    bool UpsertSmartAttribute(const SmartAttribute& attribute);
+    // storcli's SMART page, else its temperature.
+    void ReadStorcliSmart();
+
+    // Drive details from the RAID tools and the hot-spare role (defined
+    // with their tools; see storage/pending_disk.cpp for the ones not built
+    // yet).
+    int ReadTwDriveDetails();
+    int ReadStorcliDriveInfo();
+    bool ReadStorcliSmartData();
+    void ReadStorcliTemperature();
+    void SetHotSpare(bool remove);
 
     // The disk match rule of the merge; a pairing sets the known disk's
     // matched flag.

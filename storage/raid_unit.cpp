@@ -4,10 +4,6 @@
 
 CRaidUnit::~CRaidUnit() = default;
 
-std::unique_ptr<TiXmlElement> CRaidUnit::ToXml() const {
-    return std::make_unique<TiXmlElement>("Volume");
-}
-
 bool CRaidUnit::IsSameUnit(const CRaidUnit& listed, const CRaidUnit& fresh) {
     // An empty serial is a prefix of every serial: without this test every
     // unit whose own refresh failed would pair with the first unit listed.

@@ -20,6 +20,10 @@ public:
     // Fills the text with the unit's health and returns whether it is alarmed.
     virtual bool GetStatusText(std::string& text) = 0;
 
+    // The "Volume" element of the status document, or null when the status
+    // text equals the last one reported (forced or not).
+    std::unique_ptr<TiXmlElement> MakeAlarmElement(bool force);
+
     // The unit match rule: the listed unit's serial number begins with the
     // new unit's (a new unit without a serial number pairs by name only),
     // else equal names.

@@ -13,6 +13,7 @@
 #include "core/config_file.h"
 #include "core/halvex.h"
 #include "exec/command.h"
+#include "storage/disk.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -315,6 +316,73 @@ TEST_F(Config, KilledSavesNeverLeaveABrokenFile) {
         document.RootElement()->FirstChildElement("Storage")->QueryIntAttribute("RefreshIntervalSec", &seconds);
         EXPECT_TRUE(seconds == last || seconds == last + 1) << "file " << seconds << ", last complete " << last;
         std::remove("zevuzoze.xml");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string DiskElement(const std::string& attributes, const std::string& thresholds = "") {
+    return "<Disk " + attributes + ">" + (thresholds.empty() ? "" : "<Thresholds>" + thresholds + "</Thresholds>") +
+           "</Disk>";
+}
+
+TEST_F(Config, DiskRecordsAreReadWithTheirFields) {
+    dir.Write("zevuzoze.xml",
+              WithStorage("", DiskElement("Name=\"/c0/p3\" SerialNumber=\"  WD-123  \" OtherName=\"/dev/sdc\" "
+                                          "Model=\"WDC WD40\" RaidPort=\"3\" ControllerName=\"/c0\" UnitName=\"/c0/u1\"",
+                                          "<Threshold Id=\"194\" Min=\"0\" Max=\"55\"/>"
+                                          "<Threshold Id=\"5\" Min=\"0\" Max=\"x\"/>"
+                                          "<Threshold Id=\"194\" Min=\"1\" Max=\"60\"/>") +
+                                  DiskElement("Name=\"/dev/sdd\"") + DiskElement("SerialNumber=\"S1\"") +
+                                  DiskElement("Name=\"/dev/sde\" SerialNumber=\"\"")));
+    CHalvex halvex;
+    ASSERT_EQ(halvex.disks.size(), 1u);
+    const CDisk& disk = *halvex.disks[0];
+    EXPECT_EQ(disk.Name, "/c0/p3");
+    EXPECT_EQ(disk.SerialNumber, "WD-123");
+    EXPECT_EQ(disk.OtherName, "/dev/sdc");
+    EXPECT_EQ(disk.Model, "WDC WD40");
+    EXPECT_EQ(disk.port, 3);
+    EXPECT_EQ(disk.ControllerName, "/c0");
+    EXPECT_EQ(disk.UnitName, "/c0/u1");
+    EXPECT_EQ(disk.source, 0);
+    ASSERT_EQ(disk.thresholds.size(), 1u) << "a threshold with a bad value, and a second one of the same Id, are not added";
+    EXPECT_EQ(disk.thresholds[0].Id, 194);
+    EXPECT_EQ(disk.thresholds[0].Max, 55);
+    EXPECT_EQ(disk.thresholds[0].diskName, "/c0/p3");
+}
+
+TEST_F(Config, RecordsOfTheSameSerialEnterOnceAndShareThresholds) {
+    dir.Write("zevuzoze.xml",
+              WithStorage("", DiskElement("Name=\"/dev/sda\" SerialNumber=\"A1\"") +
+                                  DiskElement("Name=\"/dev/sdb\" SerialNumber=\"A1\"",
+                                              "<Threshold Id=\"5\" Min=\"0\" Max=\"10\"/>") +
+                                  DiskElement("Name=\"/dev/sdc\" SerialNumber=\"B2\"")));
+    CHalvex halvex;
+    ASSERT_EQ(halvex.disks.size(), 2u);
+    EXPECT_EQ(halvex.disks[0]->Name, "/dev/sda");
+    ASSERT_EQ(halvex.disks[0]->thresholds.size(), 1u);
+    EXPECT_EQ(halvex.disks[0]->thresholds[0].Id, 5);
+    EXPECT_EQ(halvex.disks[0]->thresholds[0].diskName, "/dev/sda") << "the copy carries the disk's own name";
+    EXPECT_EQ(halvex.disks[1]->Name, "/dev/sdc");
+    EXPECT_TRUE(halvex.disks[1]->thresholds.empty());
+}
+
+TEST_F(Config, WhiteSpaceSerialPairsByNameOnly) {
+    dir.Write("zevuzoze.xml",
+              WithStorage("", DiskElement("Name=\"/dev/sda\" SerialNumber=\"X9\"",
+                                          "<Threshold Id=\"194\" Min=\"0\" Max=\"50\"/>") +
+                                  DiskElement("Name=\"/dev/sda\" SerialNumber=\"   \"")));
+    CHalvex halvex;
+    // The second record's serial reads as empty: it takes the first one's
+    // thresholds by name; whether it enters is the merge's match rule.
+    ASSERT_GE(halvex.disks.size(), 1u);
+    EXPECT_EQ(halvex.disks[0]->SerialNumber, "X9");
+    for (const auto& disk : halvex.disks) {
+        ASSERT_EQ(disk->thresholds.size(), 1u) << disk->Name << " '" << disk->SerialNumber << "'";
+        EXPECT_EQ(disk->thresholds[0].Max, 50);
     }
 }
 

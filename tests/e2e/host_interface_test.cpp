@@ -247,6 +247,21 @@ TEST(ModuleFile, ExportsExactlyTheEightEntryPoints) {
     EXPECT_EQ(names, (std::set<std::string>{"Close", "IOCTL", "Load", "Open", "Read", "Seek", "Unload", "Write"}));
 }
 
+// A library loaded with dlopen must not need text relocations or static TLS
+// (the host's loader may refuse it: "cannot allocate memory in static TLS").
+TEST(ModuleFile, NeedsNoTextRelocationsOrStaticTls) {
+    std::string command = std::string("readelf -dW ") + ZZ_MODULE_PATH;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string dynamic;
+    char line[1024];
+    while (fgets(line, sizeof line, pipe)) dynamic += line;
+    pclose(pipe);
+    ASSERT_NE(dynamic.find("(SONAME)"), std::string::npos) << dynamic;
+    EXPECT_EQ(dynamic.find("TEXTREL"), std::string::npos) << dynamic;
+    EXPECT_EQ(dynamic.find("STATIC_TLS"), std::string::npos) << dynamic;
+}
+
 TEST(ModuleFile, IsA32BitX86SharedObject) {
     FILE* file = std::fopen(ZZ_MODULE_PATH, "rb");
     ASSERT_NE(file, nullptr);

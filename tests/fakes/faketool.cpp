@@ -47,6 +47,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include "tests/fakes/arg_encoding.h"
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,21 +58,7 @@ namespace {
 const char kMarker[] = "FAKETOOL: unexpected arguments:";
 
 std::string Encode(const std::vector<std::string>& args) {
-    std::string line;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (i) line += '\t';
-        if (args[i].empty()) line += "\\e";
-        for (char c : args[i]) {
-            switch (c) {
-            case '\\': line += "\\\\"; break;
-            case '\t': line += "\\t"; break;
-            case '\n': line += "\\n"; break;
-            case '\r': line += "\\r"; break;
-            default: line += c;
-            }
-        }
-    }
-    return line;
+    return EncodeArgList(args);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {

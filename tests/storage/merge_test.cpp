@@ -431,11 +431,13 @@ TEST(MergeDiskInventory, FieldByFieldKeepsWhatTheRecordDidNotRead) {
     expected.port = -1;
     expected.did = -1;
     expected.Hotspare = false;
-    expected.deviceName = "";
+    // deviceName is taken too, but an empty one never replaces the device
+    // already known (a quick scan's RAID record carries none).
     std::vector<std::shared_ptr<CDisk>> list{known};
 
     EXPECT_EQ(MergeDiskInventory({fresh}, list), 0);
     ExpectView(View(*known), expected);
+    EXPECT_EQ(known->deviceName, "/dev/sdk");
 }
 
 TEST(MergeDiskInventory, TakenSerialIsTrimmed) {

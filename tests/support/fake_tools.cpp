@@ -1,4 +1,5 @@
 #include "tests/support/fake_tools.h"
+#include "tests/fakes/arg_encoding.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -197,21 +198,7 @@ void FakeTools::PrependToPath() {
 }
 
 std::string FakeTools::EncodeArgs(const FakeArgs& args) {
-    std::string line;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (i) line += '\t';
-        if (args[i].empty()) line += "\\e";
-        for (char c : args[i]) {
-            switch (c) {
-            case '\\': line += "\\\\"; break;
-            case '\t': line += "\\t"; break;
-            case '\n': line += "\\n"; break;
-            case '\r': line += "\\r"; break;
-            default: line += c;
-            }
-        }
-    }
-    return line;
+    return EncodeArgList(args);
 }
 
 FakeArgs FakeTools::DecodeArgs(const std::string& line) {

@@ -130,14 +130,17 @@ void HostSim::Close() {
     if (keepAliveThread_.joinable()) keepAliveThread_.join();
 }
 
-void HostSim::SendConfigUpdate(const std::string& xml) {
+const char* HostSim::KeepBuffer(const std::string& xml) {
     auto buffer = std::make_unique<std::string>(xml);
     const char* data = buffer->c_str();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        g_released.erase(reinterpret_cast<uintptr_t>(data));
-        buffers_[reinterpret_cast<uintptr_t>(data)] = std::move(buffer);
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    g_released.erase(reinterpret_cast<uintptr_t>(data));
+    buffers_[reinterpret_cast<uintptr_t>(data)] = std::move(buffer);
+    return data;
+}
+
+void HostSim::SendConfigUpdate(const std::string& xml) {
+    const char* data = KeepBuffer(xml);
     Block in, out;
     PutU32(in.data(), 0x08, 2);
     PutU32(in.data(), 0x14, static_cast<uint32_t>(xml.size()));
@@ -146,13 +149,7 @@ void HostSim::SendConfigUpdate(const std::string& xml) {
 }
 
 void HostSim::SendStatusUpdate(const std::string& xml, uint32_t sender, uint32_t code) {
-    auto buffer = std::make_unique<std::string>(xml);
-    const char* data = buffer->c_str();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        g_released.erase(reinterpret_cast<uintptr_t>(data));
-        buffers_[reinterpret_cast<uintptr_t>(data)] = std::move(buffer);
-    }
+    const char* data = KeepBuffer(xml);
     Block in, out;
     PutU32(in.data(), 0x10, static_cast<uint32_t>(xml.size()));
     PutPtr(in.data(), 0x14, data);

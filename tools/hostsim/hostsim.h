@@ -100,6 +100,8 @@ private:
     int32_t OnMessage(const uint8_t* request, uint8_t* reply);
     void Echo(const HostMessage& message);
     void AnswerLoop();
+    // Copies the text into a host buffer kept until it is handed back.
+    const char* KeepBuffer(const std::string& xml);
     using Export = int32_t (*)(void*, void*);
     Export Find(const char* name) const;
 
