@@ -10,6 +10,7 @@
 #include "storage/raid_unit.h"
 #include "storage/strconv.h"
 #include "core/halvex.h"
+#include "core/tool_mask.h"
 #include "exec/command.h"
 #include "hwmon/superio.h"
 #include "plugin/host_channel.h"
@@ -219,7 +220,7 @@ void CHalvex::BuildConfigDocument(int32_t id, TiXmlDocument& document) {
         storage->SetAttribute("StorageRows", StorageRows);
         storage->SetAttribute("StorageCols", StorageCols);
     }
-    storage->SetAttribute("SelfTestSupport", (toolMask & 0x20) ? 1 : 0);
+    storage->SetAttribute("SelfTestSupport", (toolMask & kToolSelfTest) ? 1 : 0);
     storage->SetAttribute("CannotDeleteThreshold", 1);
     if (!autoSpareSlots.empty()) {
         TiXmlElement* autoHotspare = AddElement(*storage, "AutoHotspare");

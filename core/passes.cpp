@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "core/halvex.h"
+#include "core/tool_mask.h"
 #include "exec/oshelpers.h"
 #include "hwmon/superio.h"
 #include "plugin/host_channel.h"
@@ -15,10 +16,6 @@
 #include "storage/smart_config.h"
 
 namespace {
-
-constexpr uint32_t kToolTwCli = 0x02;
-constexpr uint32_t kToolStorcli = 0x10;
-constexpr uint32_t kToolSelfTest = 0x20;
 
 bool IsReportedUnit(const CRaidUnit& unit) {
     return unit.Type != "SINGLE" && unit.Type != "SPARE";

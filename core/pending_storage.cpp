@@ -7,7 +7,6 @@ std::string CHalvex::ResolveDeviceName(const std::string&) { return std::string(
 void CHalvex::DecodeServerModel(const char*) {}
 void CHalvex::MapDrivesToDisks() {}
 bool CHalvex::StartDrivePrep(const char*) { return false; }
-void CHalvex::ReportPrepStatusOfDisks() {}
 void CHalvex::StartSelfTest(int32_t, const std::string&) {}
 void CHalvex::AbortStalledSelfTests() {}
 void CHalvex::UpdateSelfTests() {}

@@ -10,6 +10,7 @@
 #include <dirent.h>
 
 #include "core/halvex.h"
+#include "core/tool_mask.h"
 #include "exec/command.h"
 #include "plugin/host_channel.h"
 #include "storage/controller.h"
@@ -20,11 +21,6 @@
 #include "storage/strconv.h"
 
 namespace {
-
-// Bits of the tool mask.
-constexpr uint32_t kToolSmartctl = 0x01;
-constexpr uint32_t kToolTwCli = 0x02;
-constexpr uint32_t kToolStorcli = 0x10;
 
 using DiskList = std::vector<std::shared_ptr<CDisk>>;
 

@@ -3,18 +3,12 @@
 #include <string>
 
 #include "core/halvex.h"
+#include "core/tool_mask.h"
 #include "exec/command.h"
 #include "plugin/host_channel.h"
 #include "storage/tool_versions.h"
 
 namespace {
-
-constexpr uint32_t kSmartctlBit = 0x01;
-constexpr uint32_t kTwCliBit = 0x02;
-constexpr uint32_t kUdisksBit = 0x04;
-constexpr uint32_t kSdparmBit = 0x08;
-constexpr uint32_t kStorcliBit = 0x10;
-constexpr uint32_t kSelfTestToolBit = 0x20;
 
 // Looks the tool up and sets or clears its bit; true when it was found.
 bool Probe(uint32_t& mask, const char* tool, uint32_t bit) {
@@ -35,11 +29,11 @@ struct ChangeLine {
 };
 
 constexpr ChangeLine kChangeLines[] = {
-    {kSmartctlBit, "smartctl %s", "found. Enabling SMART feature", "not found. Disabling SMART feature"},
-    {kTwCliBit, "3ware executable %s", "found. Enabling the feature", "not found. Disabling the feature"},
-    {kStorcliBit, "storcli executable %s", "found. Enabling the feature", "not found. Disabling the feature"},
-    {kUdisksBit, "udisks executable %s", "found.", "not found."},
-    {kSdparmBit, "sdparm executable %s", "found.", "not found."},
+    {kToolSmartctl, "smartctl %s", "found. Enabling SMART feature", "not found. Disabling SMART feature"},
+    {kToolTwCli, "3ware executable %s", "found. Enabling the feature", "not found. Disabling the feature"},
+    {kToolStorcli, "storcli executable %s", "found. Enabling the feature", "not found. Disabling the feature"},
+    {kToolUdisks, "udisks executable %s", "found.", "not found."},
+    {kToolSdparm, "sdparm executable %s", "found.", "not found."},
 };
 
 // Change lines are logged when exactly one tool's bit changed, or when the
@@ -49,15 +43,15 @@ void LogMaskChange(uint32_t before, uint32_t after) {
     const uint32_t changed = before ^ after;
     bool logged = false;
     switch (changed) {
-    case kSmartctlBit:
-    case kTwCliBit:
-    case kStorcliBit:
-    case kUdisksBit:
-    case kSdparmBit:
+    case kToolSmartctl:
+    case kToolTwCli:
+    case kToolStorcli:
+    case kToolUdisks:
+    case kToolSdparm:
         logged = true;
         break;
-    case kSmartctlBit | kTwCliBit:
-    case kSmartctlBit | kStorcliBit:
+    case kToolSmartctl | kToolTwCli:
+    case kToolSmartctl | kToolStorcli:
         logged = (after & changed) == changed || (after & changed) == 0;
         break;
     default:
@@ -78,24 +72,24 @@ int CHalvex::DetectTools() {
     // udisks and sdparm matter only once the host has named recording drives.
     const int serialToolLevel = hostDrives.empty() ? kLogTrace : kLogWarning;
 
-    if (!Probe(mask, "smartctl", kSmartctlBit) && firstDetection) {
+    if (!Probe(mask, "smartctl", kToolSmartctl) && firstDetection) {
         HostLog(kLogWarning, "smartctl not found. Disabling SMART feature");
     }
     // At most one RAID tool: storcli only without tw_cli.
-    if (!Probe(mask, "tw_cli", kTwCliBit)) {
+    if (!Probe(mask, "tw_cli", kToolTwCli)) {
         if (firstDetection) HostLog(kLogWarning, "3Ware executable not found. Disabling the feature");
-        if (!Probe(mask, "storcli", kStorcliBit) && firstDetection) {
+        if (!Probe(mask, "storcli", kToolStorcli) && firstDetection) {
             HostLog(kLogWarning, "storcli executable not found. Disabling the feature");
         }
     }
     // At most one serial-number tool: sdparm only without udisks.
-    if (!Probe(mask, "udisks", kUdisksBit)) {
+    if (!Probe(mask, "udisks", kToolUdisks)) {
         if (firstDetection) HostLog(serialToolLevel, "udisks executable not found.");
-        if (!Probe(mask, "sdparm", kSdparmBit) && firstDetection) {
+        if (!Probe(mask, "sdparm", kToolSdparm) && firstDetection) {
             HostLog(serialToolLevel, "sdparm executable not found.");
         }
     }
-    if (!Probe(mask, "zizavuduzo", kSelfTestToolBit) && firstDetection) {
+    if (!Probe(mask, "zizavuduzo", kToolSelfTest) && firstDetection) {
         HostLog(kLogWarning, "zizavuduzo executable not found. Disabling the feature");
     }
 

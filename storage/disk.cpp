@@ -162,3 +162,7 @@ void CDisk::Update(CDisk& known, const CDisk& fresh) {
     if (!fresh.deviceName.empty())
         known.deviceName = fresh.deviceName;
 }
+
+void SendDiskRecord(std::shared_ptr<CDisk>& disk) {
+    if (disk) disk->ReportPrepStatus();
+}

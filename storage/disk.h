@@ -50,6 +50,9 @@ public:
     // held when the disk is in no known unit.
     void GetUnitSerial(std::string& serial) const;
 
+    // Sends the disk's drive-preparation record to the host.
+    void ReportPrepStatus();
+
     // Appends the threshold unless one with the same Id is there already.
     void AddThreshold(const ThresholdRecord& threshold);
     // Adds, updates or (remove) deletes the disk's threshold for the id.
@@ -131,3 +134,8 @@ public:
     PartitionEntry partition;
     std::string passThroughDevice;
 };
+
+// Sends the disk's drive-preparation record (applied to every disk of the
+// inventory, in order, by the start sequence).
+void SendDiskRecord(std::shared_ptr<CDisk>& disk);
+

@@ -60,7 +60,11 @@ std::unique_ptr<TiXmlElement> CDisk::ToXml() const {
     element->SetAttribute("Hotspare", Hotspare ? 1 : 0);
     // tw_cli keeps listing a pulled drive on its port.
     element->SetAttribute("Attached", kind == kKindTwCli || missCount == 0 ? 1 : 0);
-    element->SetAttribute(kind == kKindNone ? "NonRaidPort" : "RaidPort", port);
+    // A RAID disk read from the file keeps kind 0 until a scan sees it; its
+    // port came from RaidPort and must go back there, or a restart while the
+    // disk is missing would lose it.
+    const bool raidPortFromFile = kind == kKindNone && source == kSourceConfigFile && port != -1;
+    element->SetAttribute(kind == kKindNone && !raidPortFromFile ? "NonRaidPort" : "RaidPort", port);
     element->SetAttribute("SupportsPrep", SupportsPrep ? 1 : 0);
 
     if (!Drives.empty()) {

@@ -387,3 +387,22 @@ TEST_F(Config, WhiteSpaceSerialPairsByNameOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A RAID disk that no scan has seen since the start keeps its port through a
+// save and the next start.
+TEST_F(Config, RaidPortOfAnUnseenDiskSurvivesRestarts) {
+    dir.Write("zevuzoze.xml",
+              WithStorage("", DiskElement("Name=\"/c0/p3\" SerialNumber=\"WD-1\" RaidPort=\"3\" ControllerName=\"/c0\"")));
+    {
+        CHalvex halvex;
+        halvex.SaveConfiguration();
+    }
+    EXPECT_NE(dir.Read("zevuzoze.xml").find("RaidPort=\"3\""), std::string::npos) << dir.Read("zevuzoze.xml");
+    CHalvex again;
+    ASSERT_EQ(again.disks.size(), 1u);
+    EXPECT_EQ(again.disks[0]->port, 3);
+}
+
+}  // namespace

@@ -131,9 +131,9 @@ protected:
 TEST_F(Scan, FullScanOfPlainDisks) {
     AnswerPlainDisks();
     auto halvex = MakeHalvex();
-    EXPECT_EQ(halvex->ScanDisks(true), 2);
+    EXPECT_EQ(halvex->ScanDisks(true), 3);
 
-    ASSERT_EQ(Names(*halvex), (std::vector<std::string>{"/dev/sda", "/dev/sdb"}));
+    ASSERT_EQ(Names(*halvex), (std::vector<std::string>{"/dev/sda", "/dev/sdb", "/dev/sdd"}));
     const CDisk& sda = *halvex->disks[0];
     EXPECT_EQ(sda.Model, "WDC WD2000FYYZ-01UL1B1");
     EXPECT_EQ(sda.SerialNumber, "WD-WCC1P0731552");
@@ -150,12 +150,25 @@ TEST_F(Scan, FullScanOfPlainDisks) {
     EXPECT_EQ(sdb.SerialNumber, "WJG1K7QX");
     EXPECT_EQ(sdb.SmartAvailable, 1);
     EXPECT_EQ(sdb.SmartEnabled, 0);  // until a SMART reading shows it on
+    // The SAS disk: its serial comes from the SCSI form "Serial number"; it
+    // has no model or firmware line, and the vendor keeps its padding.
+    const CDisk& sdd = *halvex->disks[2];
+    EXPECT_EQ(sdd.SerialNumber, "Z1Z4K2QM0000C512A7BD");
+    EXPECT_EQ(sdd.Vendor, "    SEAGATE");
+    EXPECT_EQ(sdd.Model, "");
+    EXPECT_EQ(sdd.FirmwareVersion, "");
+    EXPECT_EQ(sdd.Status, "OK");
+    EXPECT_EQ(sdd.SmartAvailable, 1);
+    EXPECT_EQ(sdd.SmartEnabled, 1);
+    EXPECT_EQ(sdd.source, kSourceSmartctl);
+    EXPECT_EQ(sdd.kind, kKindNone);
+    EXPECT_EQ(sdd.port, -1);
 
-    // No serial (sdc); SCSI form, whose "Serial number" is not the text
-    // looked for (sdd); LSI vendor (sde); SMART unavailable (sdf) or
-    // ambiguous (sdg); virtual product (sdh); "-i" failed (sdi).
-    EXPECT_EQ(halvex->ignoredDevices, (std::set<std::string>{"/dev/sdc", "/dev/sdd", "/dev/sde", "/dev/sdf",
-                                                              "/dev/sdg", "/dev/sdh", "/dev/sdi"}));
+    // No serial (sdc); LSI vendor (sde) and virtual product (sdh), both in
+    // spite of their SCSI serial; SMART unavailable (sdf) or ambiguous
+    // (sdg); "-i" failed (sdi).
+    EXPECT_EQ(halvex->ignoredDevices, (std::set<std::string>{"/dev/sdc", "/dev/sde", "/dev/sdf", "/dev/sdg",
+                                                              "/dev/sdh", "/dev/sdi"}));
     EXPECT_EQ(halvex->passThroughDevice, "/dev/sde");
 
     FakeCalls expected{{"--scan"}};
@@ -181,21 +194,27 @@ TEST_F(Scan, QuickScanTakesOnlyKnownDevices) {
     EXPECT_EQ(fakes.Calls("smartctl"), (FakeCalls{{"--scan"}}));
 
     halvex->ScanDisks(true);
-    // A device listed for the first time after start-up is not taken in.
+    // A device listed for the first time after start-up is not taken in;
+    // the known ones (the SAS disk /dev/sdd too) are all still listed.
     fakes.Answer("smartctl", {"--scan"},
                  "/dev/sda -d sat # /dev/sda [SAT], ATA device\n/dev/sdb -d sat # /dev/sdb [SAT], ATA device\n"
-                 "/dev/sdk -d sat # /dev/sdk [SAT], ATA device\n");
+                 "/dev/sdd -d scsi # /dev/sdd, SCSI device\n/dev/sdk -d sat # /dev/sdk [SAT], ATA device\n");
     fakes.ClearCalls("smartctl");
     EXPECT_EQ(halvex->ScanDisks(false), 0);
-    EXPECT_EQ(Names(*halvex), (std::vector<std::string>{"/dev/sda", "/dev/sdb"}));
+    EXPECT_EQ(Names(*halvex), (std::vector<std::string>{"/dev/sda", "/dev/sdb", "/dev/sdd"}));
     EXPECT_EQ(halvex->disks[0]->SerialNumber, "WD-WCC1P0731552");
     // SMART is switched on again until a reading shows it on.
     EXPECT_EQ(fakes.Calls("smartctl"), (FakeCalls{{"--scan"}, {"-s", "on", "/dev/sdb"}}));
 
     fakes.AnswerFile("smartctl", {"-A", "/dev/sda"}, "smartctl/attribute-table/A.txt");
     fakes.AnswerFile("smartctl", {"-A", "/dev/sdb"}, "smartctl/attribute-table/A.txt");
+    // A SAS disk answers "-A" without an attribute table.
+    fakes.Answer("smartctl", {"-A", "/dev/sdd"},
+                 "=== START OF READ SMART DATA SECTION ===\nCurrent Drive Temperature:     34 C\n"
+                 "Drive Trip Temperature:        68 C\n");
     halvex->RefreshSmart();
     EXPECT_EQ(halvex->disks[1]->SmartEnabled, 1);
+    EXPECT_EQ(halvex->disks[2]->SmartEnabled, 1);
     fakes.ClearCalls("smartctl");
     halvex->ScanDisks(false);
     EXPECT_EQ(fakes.Calls("smartctl"), (FakeCalls{{"--scan"}}));
@@ -206,11 +225,13 @@ TEST_F(Scan, FailedDeviceListMissesPlainDisks) {
     auto halvex = MakeHalvex();
     halvex->ScanDisks(true);
     fakes.Answer("smartctl", {"--scan"}, "", 1);
-    EXPECT_EQ(halvex->ScanDisks(false), 2);
-    EXPECT_EQ(halvex->disks.size(), 2u);
+    EXPECT_EQ(halvex->ScanDisks(false), 3);
+    EXPECT_EQ(halvex->disks.size(), 3u);
     EXPECT_EQ(halvex->disks[0]->missCount, 1);
+    EXPECT_EQ(halvex->disks[2]->missCount, 1);
     EXPECT_TRUE(host.HasLog(Removed("/dev/sda"), 50));
     EXPECT_TRUE(host.HasLog(Removed("/dev/sdb"), 50));
+    EXPECT_TRUE(host.HasLog(Removed("/dev/sdd"), 50));
 }
 
 TEST_F(Scan, VanishedDiskReportedOnceAndKeepsThresholds) {

@@ -1,4 +1,6 @@
-// The real module driven through the host stand-in.
+// The module driven through the host stand-in.  Tests that open it load the
+// build over the simulated chip (no real port is ever touched); the checks
+// of the library file look at the production build.
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -36,7 +38,7 @@ class HostInterface : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(sim.Load(ZZ_MODULE_PATH, error)) << error;
+        ASSERT_TRUE(sim.Load(ZZ_SIM_MODULE_PATH, error)) << error;
     }
     void TearDown() override {
         if (sim.IsOpen()) sim.Close();

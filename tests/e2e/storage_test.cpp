@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include "tests/support/fake_tools.h"
 #include "tests/support/test_util.h"
@@ -40,7 +41,7 @@ protected:
         fakes.AnswerFile("smartctl", {"-s", "on", "/dev/sdb"}, "smartctl/plain-disks/s_on_sdb.txt");
         fakes.AnswerFile("smartctl", {"-A", "/dev/sdb"}, "smartctl/two-disks-hot/A_normal.txt");
         std::string error;
-        ASSERT_TRUE(sim.Load(ZZ_MODULE_PATH, error)) << error;
+        ASSERT_TRUE(sim.Load(ZZ_SIM_MODULE_PATH, error)) << error;
     }
     void TearDown() override {
         if (sim.IsOpen()) sim.Close();
@@ -138,6 +139,33 @@ TEST_F(StorageRoad, VanishingDiskAndThresholdCrossingRaiseAndClearOnce) {
     std::string saved = dir.Read("zevuzoze.xml");
     EXPECT_TRUE(Holds(saved, "SerialNumber=\"WJG1K7QX\"")) << saved;
     EXPECT_TRUE(Holds(saved, "<Threshold Id=\"194\" Min=\"0\" Max=\"120\" />")) << saved;
+}
+
+// The plain-disk machine: ATA and SCSI identity forms, a disk without serial,
+// an LSI device, SMART unavailable and ambiguous, a virtual product, and a
+// device whose identity cannot be read.
+TEST_F(StorageRoad, PlainDiskMachineGivesItsInventory) {
+    fakes.AnswerFile("smartctl", {"--scan"}, "smartctl/plain-disks/scan.txt");
+    for (char c = 'a'; c <= 'h'; ++c) {
+        const std::string device = std::string("/dev/sd") + c;
+        fakes.AnswerFile("smartctl", {"-i", device}, std::string("smartctl/plain-disks/i_sd") + c + ".txt");
+        fakes.AnswerFile("smartctl", {"-A", device}, "smartctl/two-disks-hot/A_normal.txt");
+    }
+    fakes.AnswerFile("smartctl", {"-i", "/dev/sdi"}, "smartctl/plain-disks/i_sdi.txt", 2);
+    sim.Open();
+    sim.Close();
+    auto configs = sim.Documents(256);
+    ASSERT_GE(configs.size(), 2u);
+    TiXmlDocument document;
+    document.Parse(configs[configs.size() - 2].c_str());
+    const TiXmlElement* storage = document.RootElement()->FirstChildElement("Storage");
+    std::vector<std::string> names;
+    for (const TiXmlElement* disk = storage->FirstChildElement("Disk"); disk; disk = disk->NextSiblingElement("Disk")) {
+        names.push_back(disk->Attribute("Name"));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"/dev/sda", "/dev/sdb", "/dev/sdd"}));
+    EXPECT_EQ(fakes.CallCount("smartctl", {"-A", "/dev/sdc"}), 0);
+    EXPECT_EQ(fakes.CallCount("smartctl", {"-A", "/dev/sdh"}), 0);
 }
 
 TEST_F(StorageRoad, CloseEndsAToolThatHangs) {

@@ -2,6 +2,7 @@
 // capture and the simulated bus in strict mode as the port back end.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 // "hwmconfig.xml" board matching, the loading of the sensor list with its
 // messages, and the sensor elements of the documents.
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 

@@ -108,7 +108,7 @@ TEST(MkfsAtOpen, SkipsTheFirstScanAndItsProbes) {
 
     HostSim sim;
     std::string error;
-    ASSERT_TRUE(sim.Load(ZZ_MODULE_PATH, error)) << error;
+    ASSERT_TRUE(sim.Load(ZZ_SIM_MODULE_PATH, error)) << error;
     sim.Open();
     sim.Close();
     EXPECT_TRUE(sim.HasLog("Skipping disk scan because mkfs is running on the system \n", 25));

@@ -84,17 +84,17 @@ TEST(SmartctlParse, IdentityForms) {
         {"plain-disks/i_sdb.txt", Opt("ST4000NM002A-2HZ101"), Opt("WJG1K7QX"), Opt("SN03"), std::nullopt, {}, 1, 0},
         {"plain-disks/i_sdc.txt", Opt("SATA SSD"), std::nullopt, Opt("SBFM61.3"), std::nullopt, {}, 1, 1},
         // SCSI form: the value starts at the 19th character, so the padding
-        // stays; "Serial number" does not match "Serial Number".
-        {"plain-disks/i_sdd.txt", std::nullopt, std::nullopt, std::nullopt, Opt("    SEAGATE"),
+        // stays; "Serial number" (small n) is the serial too, without blanks.
+        {"plain-disks/i_sdd.txt", std::nullopt, Opt("Z1Z4K2QM0000C512A7BD"), std::nullopt, Opt("    SEAGATE"),
          {"    ST4000NM0023"}, 1, 1},
-        {"plain-disks/i_sde.txt", std::nullopt, std::nullopt, std::nullopt, Opt("    LSI"), {"    MR9361-8i"}, -1,
-         -1},
+        {"plain-disks/i_sde.txt", std::nullopt, Opt("00e2d6910cb3f4a127805c2ed0b00506"), std::nullopt,
+         Opt("    LSI"), {"    MR9361-8i"}, -1, -1},
         // "Unavailable" holds none of the tested words.
         {"plain-disks/i_sdf.txt", Opt("Flash Module 16G"), Opt("FM16G20230917A1"), Opt("P1021A"), std::nullopt,
          {}, -1, -1},
         {"plain-disks/i_sdg.txt", Opt("Hitachi HDS721010CLA332"), Opt("JP2940HZ1A2B3C"), Opt("JP4OA3MA"),
          std::nullopt, {}, 0, 1},
-        {"plain-disks/i_sdh.txt", std::nullopt, std::nullopt, std::nullopt, Opt("    IET"), {"    VIRTUAL-DISK"},
+        {"plain-disks/i_sdh.txt", std::nullopt, Opt("beaf11"), std::nullopt, Opt("    IET"), {"    VIRTUAL-DISK"},
          -1, -1},
         {"plain-disks/i_sdi.txt", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, -1, -1},
         {"empty/A.txt", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, -1, -1},
