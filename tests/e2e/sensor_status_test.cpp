@@ -12,24 +12,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "tests/e2e/sim_machine.h"
 #include "tests/support/fake_tools.h"
 #include "tests/support/test_util.h"
 #include "tools/hostsim/hostsim.h"
 
 namespace {
-
-const char* const kLshw =
-    "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<list>\n<node id=\"recorder\" class=\"system\">\n"
-    " <node id=\"core\" class=\"bus\">\n  <description>Motherboard</description>\n"
-    "  <product>DH55TC</product>\n  <vendor>Intel Corporation</vendor>\n </node>\n</node>\n</list>\n";
-
-const char* const kHwmConfig =
-    "<?xml version=\"1.0\" ?>\n<HwmConfig>\n"
-    " <Motherboard Vendor=\"Intel\" Name=\"DH55\" Chip=\"40992\">\n"
-    "  <Sensor Label=\"CPU Core\" Id=\"1000\" Conversion=\"1.0\" Max=\"1500\" Min=\"800\"/>\n"
-    "  <Sensor Label=\"CPU\" Id=\"2000\" Conversion=\"1\" Max=\"70\" Min=\"65\"/>\n"
-    "  <Sensor Label=\"CPU Fan\" Id=\"3000\" Conversion=\"1\" Max=\"0\" Min=\"600\"/>\n"
-    " </Motherboard>\n</HwmConfig>\n";
 
 // Reads: 1 the configuration document at Open, 2..4 the sensor jobs at about
 // 5, 10 and 15 s; the last value of a sequence stays.
@@ -101,20 +89,11 @@ bool StatusDocuments(const std::vector<HostMessage>& messages, size_t count) {
 class SensorStatus : public ::testing::Test {
 protected:
     SensorStatus() : fakes(dir.path()) {
-        fakes.Install("lshw");
-        fakes.Answer("lshw", {"-xml"}, kLshw);
-        fakes.Install("lspci");
-        fakes.Answer("lspci", {"-n"}, "");
-        fakes.Install("cat");
-        fakes.Answer("cat", {"/etc/lsb-release"}, "DISTRIB_DESCRIPTION=\"Ubuntu 12.04.5 LTS\"\n");
-        fakes.Install("uname");
-        fakes.Answer("uname", {"-m"}, "i686\n");
+        SetUpSimBoard(dir, fakes);
         // No disks: the status documents carry sensors alone, whatever the
         // machine has.
         fakes.Install("smartctl");
         fakes.Answer("smartctl", {"--scan"}, "");
-        dir.Write("hwmconfig.xml", kHwmConfig);
-        dir.Write("zevuzoze.xml", "<Kivo><Watchdogs><Watchdog Enabled=\"1\" Timeout=\"10\"/></Watchdogs></Kivo>");
         dir.Write("simsuperio.conf", kPreset);
     }
 

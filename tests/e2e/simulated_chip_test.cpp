@@ -13,26 +13,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "tests/e2e/sim_machine.h"
 #include "tests/support/fake_tools.h"
 #include "tests/support/test_util.h"
 #include "tools/hostsim/hostsim.h"
 
 namespace {
-
-const char* const kLshw =
-    "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<list>\n<node id=\"recorder\" class=\"system\">\n"
-    " <node id=\"core\" class=\"bus\">\n  <description>Motherboard</description>\n"
-    "  <product>DH55TC</product>\n  <vendor>Intel Corporation</vendor>\n </node>\n</node>\n</list>\n";
-
-const char* const kHwmConfig =
-    "<?xml version=\"1.0\" ?>\n<HwmConfig>\n"
-    " <Motherboard Vendor=\"Supermicro\" Chip=\"40992\">\n"
-    "  <Sensor Label=\"Other board\" Id=\"1001\" Conversion=\"1\" Max=\"1\" Min=\"0\"/>\n </Motherboard>\n"
-    " <Motherboard Vendor=\"Intel\" Name=\"DH55\" Chip=\"40992\">\n"
-    "  <Sensor Label=\"CPU Core\" Id=\"1000\" Conversion=\"1.0\" Max=\"1500\" Min=\"800\"/>\n"
-    "  <Sensor Label=\"CPU\" Id=\"2000\" Conversion=\"1\" Max=\"70\" Min=\"65\"/>\n"
-    "  <Sensor Label=\"CPU Fan\" Id=\"3000\" Conversion=\"1\" Max=\"0\" Min=\"600\"/>\n"
-    " </Motherboard>\n</HwmConfig>\n";
 
 // A W83627DHG with firmware's minute mode left set, 1000 mV, 45 degrees and
 // a fan at 7500 RPM.
@@ -66,18 +52,7 @@ const TiXmlElement* Child(const TiXmlElement* parent, const char* name) {
 
 class SimulatedChip : public ::testing::Test {
 protected:
-    SimulatedChip() : fakes(dir.path()) {
-        fakes.Install("lshw");
-        fakes.Answer("lshw", {"-xml"}, kLshw);
-        fakes.Install("lspci");
-        fakes.Answer("lspci", {"-n"}, "");
-        fakes.Install("cat");
-        fakes.Answer("cat", {"/etc/lsb-release"}, "DISTRIB_DESCRIPTION=\"Ubuntu 12.04.5 LTS\"\n");
-        fakes.Install("uname");
-        fakes.Answer("uname", {"-m"}, "i686\n");
-        dir.Write("hwmconfig.xml", kHwmConfig);
-        dir.Write("zevuzoze.xml", "<Kivo><Watchdogs><Watchdog Enabled=\"1\" Timeout=\"10\"/></Watchdogs></Kivo>");
-    }
+    SimulatedChip() : fakes(dir.path()) { SetUpSimBoard(dir, fakes); }
 
     void Load(bool answerWatchdog) {
         HostSim::Options options;
