@@ -14,5 +14,3 @@ void CHalvex::CheckSelfTestSchedule() {}
 void CHalvex::SetHotSpareByName(const std::string&, bool) {}
 int CHalvex::CountHotSpares() { return 0; }
 void CHalvex::DailySmartReport() {}
-int CHalvex::DiscoverLsiControllers() { return 0; }
-int CHalvex::DiscoverTwControllers() { return 0; }

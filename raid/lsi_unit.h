@@ -13,7 +13,12 @@ public:
 
     // Re-reads the virtual drive; never adds to the storage pass's changes.
     int Refresh() override;
+    // The state, the active operation after a comma unless it is "None",
+    // and its progress; alarmed unless the state is optimal ("Optl").
     bool GetStatusText(std::string& text) override;
+
+    // Tests only: the one-time failure message may be logged again.
+    static void ForgetOneTimeMessages();
 
     std::string VdNumber;  // decimal text of the virtual-drive number (1 for /c0/v1)
     std::string State;     // the state as storcli gives it ("Optl" is healthy)

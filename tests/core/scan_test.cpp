@@ -176,11 +176,11 @@ TEST_F(Scan, FullScanOfPlainDisks) {
     expected.push_back({"-s", "on", "/dev/sdb"});
     EXPECT_EQ(fakes.Calls("smartctl"), expected);
 
-    // The product keeps the padding of the SCSI form (the capture reads the
-    // log documents with TinyXML, which folds runs of blanks into one).
-    EXPECT_EQ(host.Logs(25), (std::vector<std::string>{"/dev/sdd Product: ST4000NM0023",
-                                                        "/dev/sde Product: MR9361-8i",
-                                                        "/dev/sdh Product: VIRTUAL-DISK",
+    // The product keeps the padding of the SCSI form (the value is the line
+    // from its 19th character on).
+    EXPECT_EQ(host.Logs(25), (std::vector<std::string>{"/dev/sdd Product:     ST4000NM0023",
+                                                        "/dev/sde Product:     MR9361-8i",
+                                                        "/dev/sdh Product:     VIRTUAL-DISK",
                                                         "SMART enabled on drive '/dev/sdb'"}));
     EXPECT_EQ(host.Logs().size(), 4u);
 }

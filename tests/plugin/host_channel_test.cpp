@@ -46,6 +46,13 @@ TEST(HostChannel, MarkupAndLineFeedsAreEscaped) {
     EXPECT_EQ(host.Logs()[0], "a<b & c\n");
 }
 
+TEST(HostChannel, BlanksArriveAsTheyWere) {
+    HostCapture host;
+    HostLog(kLogInfo, "%s", "  a   b ");
+    EXPECT_EQ(host.Messages()[0].text, "<?xml ?><log_msg level=\"25\">  a   b </log_msg>");
+    EXPECT_EQ(host.Logs()[0], "  a   b ");
+}
+
 TEST(HostChannel, PercentSignsInArgumentsArriveUnchanged) {
     HostCapture host;
     HostLog(kLogError, "%s", "100% %s %n");

@@ -1,4 +1,5 @@
 #include "tests/support/test_util.h"
+#include "tools/hostsim/log_text.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -91,14 +92,11 @@ std::vector<std::string> HostCapture::Logs(int level) const {
     std::vector<std::string> result;
     for (const CapturedMessage& message : Messages()) {
         if (message.code != kCodeLog) continue;
-        TiXmlDocument document;
-        document.Parse(message.text.c_str());
-        const TiXmlElement* element = document.RootElement();
-        if (!element) continue;
         int messageLevel = -1;
-        element->QueryIntAttribute("level", &messageLevel);
+        std::string text;
+        if (!ParseLogMessage(message.text, messageLevel, text)) continue;
         if (level >= 0 && messageLevel != level) continue;
-        result.push_back(element->GetText() ? element->GetText() : "");
+        result.push_back(text);
     }
     return result;
 }

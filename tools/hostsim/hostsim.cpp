@@ -1,4 +1,5 @@
 #include "tools/hostsim/hostsim.h"
+#include "tools/hostsim/log_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -321,13 +322,7 @@ std::vector<std::string> HostSim::Problems() const {
 }
 
 bool HostSim::ParseLog(const std::string& document, int& level, std::string& text) {
-    TiXmlDocument parsed;
-    parsed.Parse(document.c_str());
-    const TiXmlElement* root = parsed.RootElement();
-    if (parsed.Error() || !root || std::string(root->Value()) != "log_msg") return false;
-    if (root->QueryIntAttribute("level", &level) != TIXML_SUCCESS) return false;
-    text = root->GetText() ? root->GetText() : "";
-    return true;
+    return ParseLogMessage(document, level, text);
 }
 
 std::string HostSim::Indent(const std::string& document) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "raid/storcli_json.h"
+#include "storage/storcli_json.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "raid/storcli_json.h"
+#include "storage/storcli_json.h"
 
 namespace {
 
