@@ -92,7 +92,7 @@ public:
     void ReportPrepStatusOfDisks();
     void StartSelfTest(int32_t kind, const std::string& diskName);
     void AbortStalledSelfTests();
-    void UpdateSelfTests();
+    void UpdateSelfTests(bool full);
     void CheckSelfTestSchedule();
     void SetHotSpareByName(const std::string& text, bool hotspare);
     int CountHotSpares();
@@ -132,6 +132,8 @@ public:
     std::atomic<bool> watchdogRunning{false};
     bool dailyReportDue = true;
     std::string DailyLogTime = "1:00 AM";
+    // Wall-clock seconds of the previous daily-report check (-1: none yet).
+    int64_t lastDailyReportCheck = -1;
     std::atomic<bool> chipPresent{false};
     std::mutex chipMutex;
     bool sensorsEnabled = true;
@@ -150,4 +152,7 @@ public:
 
     // Folder of the bay-slot links that the disk scan reads (ends in "/").
     std::string diskBySlotDir = "/dev/disk/by-slot/";
+    // Files that the host-drive mapping reads for the writable mounts.
+    std::string filesystemsPath = "/proc/filesystems";
+    std::string mtabPath = "/etc/mtab";
 };

@@ -110,7 +110,7 @@ void CHalvex::StoragePass(bool full) {
     if (full || changes != 0) RefreshSmart();
     if (toolMask & kToolSelfTest) {
         CheckSelfTestSchedule();
-        UpdateSelfTests();
+        UpdateSelfTests(full);
     }
     if (full || changes != 0) SaveConfiguration();
     for (const auto& disk : disks) {

@@ -1,5 +1,6 @@
 #include "exec/oshelpers.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -76,10 +77,22 @@ uint32_t MillisecondsOf(const struct timespec& ts) {
     return static_cast<uint32_t>(ts.tv_sec) * 1000u + static_cast<uint32_t>(ts.tv_nsec / 1000000);
 }
 
+namespace {
+std::atomic<uint32_t> g_monotonicOffsetMs{0};
+}
+
 uint32_t MonotonicMs() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return MillisecondsOf(ts);
+    return MillisecondsOf(ts) + g_monotonicOffsetMs.load();
+}
+
+void SetMonotonicOffsetMs(uint32_t ms) {
+    g_monotonicOffsetMs.store(ms);
+}
+
+uint32_t GetMonotonicOffsetMs() {
+    return g_monotonicOffsetMs.load();
 }
 
 bool IsMkfsRunning() {

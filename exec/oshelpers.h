@@ -19,6 +19,11 @@ bool GetWritableMounts(std::map<std::string, std::string>& mounts,
 // days).  Subtract two readings as uint32_t.
 uint32_t MonotonicMs();
 
+// Shifts MonotonicMs by the given milliseconds (tests only; 0 in
+// production), like the wall clock's offset in exec/clock.h.
+void SetMonotonicOffsetMs(uint32_t ms);
+uint32_t GetMonotonicOffsetMs();
+
 // The same for a given clock reading.
 uint32_t MillisecondsOf(const struct timespec& ts);
 

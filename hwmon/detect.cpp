@@ -2,8 +2,19 @@
 
 #include <initializer_list>
 
+#include "hwmon/nct6791.h"
+#include "hwmon/nct6793.h"
+#include "hwmon/it8612.h"
+#include "hwmon/it8721.h"
+#include "hwmon/it8728.h"
+#include "hwmon/it8772e.h"
 #include "hwmon/port_io.h"
 #include "hwmon/w83627.h"
+#include "hwmon/nct6776.h"
+#include "hwmon/w83627ppt.h"
+#include "hwmon/w83627thg.h"
+#include "hwmon/w83627uhg.h"
+#include "hwmon/w83677.h"
 
 namespace {
 
@@ -29,22 +40,29 @@ std::unique_ptr<CSuperIo> Create(const ChipEntry& entry, uint8_t indexPort) {
     return std::make_unique<Driver>(entry.deviceId, indexPort, entry.description, entry.hasWatchdog);
 }
 
+// The NCT6776 family: the NCT5573D has no usable ACPI watchdog registers.
+template <bool AcpiWatchdogUsable>
+std::unique_ptr<CSuperIo> CreateNct6776(const ChipEntry& entry, uint8_t indexPort) {
+    return std::make_unique<CNct6776>(entry.deviceId, indexPort, entry.description, entry.hasWatchdog,
+                                      AcpiWatchdogUsable);
+}
+
 // The chips this module knows.  Rows without a driver are recognised (their
 // id is reported) but not driven yet.
 const ChipEntry kChipTable[] = {
-    {0x8280, 0, nullptr, "W83627THF / W83627THG Winbond LPC I/O", 0x8280, false, nullptr},
-    {0x8610, 0, nullptr, "ITE Tech IT8612E EC-LPC I/O", 0x8610, true, nullptr},
-    {0x8720, 0x8728, nullptr, "ITE Tech IT8728 EC-LPC I/O", 0x8728, true, nullptr},
-    {0x8720, 0, nullptr, "ITE Tech IT8721 EC-LPC I/O", 0x8720, true, nullptr},
-    {0x8770, 0, nullptr, "ITE Tech IT8772E EC-LPC I/O", 0x8770, true, nullptr},
+    {0x8280, 0, nullptr, "W83627THF / W83627THG Winbond LPC I/O", 0x8280, false, &Create<CW83627THG>},
+    {0x8610, 0, nullptr, "ITE Tech IT8612E EC-LPC I/O", 0x8610, true, &Create<CIT8612>},
+    {0x8720, 0x8728, nullptr, "ITE Tech IT8728 EC-LPC I/O", 0x8728, true, &Create<CIT8728>},
+    {0x8720, 0, nullptr, "ITE Tech IT8721 EC-LPC I/O", 0x8720, true, &Create<CIT8721>},
+    {0x8770, 0, nullptr, "ITE Tech IT8772E EC-LPC I/O", 0x8770, true, &Create<CIT8772E>},
     {0xA020, 0, nullptr, "Winbond LPC I/O W83627DHG", 0xA020, true, &Create<CW83627>},
-    {0xA230, 0, nullptr, "Winbond LPC I/O W83627UHG", 0xA230, true, nullptr},
-    {0xB070, 0, nullptr, "W83627DHG-P / W83627DHG-PT Nuvoton LPC I/O", 0xB070, true, nullptr},
-    {0xB470, 0, nullptr, "Nuvoton LPC I/O W83676HG-I / W83677HG", 0xB470, true, nullptr},
-    {0xC330, 0, "ASRock", "NCT5573D Nuvoton LPC I/O", 0xC330, true, nullptr},
-    {0xC330, 0, nullptr, "Nuvoton LPC I/O NCT6776F / NCT6776D", 0xC330, true, nullptr},
-    {0xC800, 0, nullptr, "Nuvoton LPC I/O NCT6791D", 0xC800, true, nullptr},
-    {0xD120, 0, nullptr, "Nuvoton LPC I/O NCT6793D", 0xD120, true, nullptr},
+    {0xA230, 0, nullptr, "Winbond LPC I/O W83627UHG", 0xA230, true, &Create<CW83627UHG>},
+    {0xB070, 0, nullptr, "W83627DHG-P / W83627DHG-PT Nuvoton LPC I/O", 0xB070, true, &Create<CW83627PPT>},
+    {0xB470, 0, nullptr, "Nuvoton LPC I/O W83676HG-I / W83677HG", 0xB470, true, &Create<CW83677>},
+    {0xC330, 0, "ASRock", "NCT5573D Nuvoton LPC I/O", 0xC330, true, &CreateNct6776<false>},
+    {0xC330, 0, nullptr, "Nuvoton LPC I/O NCT6776F / NCT6776D", 0xC330, true, &CreateNct6776<true>},
+    {0xC800, 0, nullptr, "Nuvoton LPC I/O NCT6791D", 0xC800, true, &Create<CNCT6791>},
+    {0xD120, 0, nullptr, "Nuvoton LPC I/O NCT6793D", 0xD120, true, &Create<CNCT6793>},
 };
 
 }  // namespace

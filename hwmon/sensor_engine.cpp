@@ -41,8 +41,13 @@ void CSuperIo::ReadVoltages(Table<VoltageInput> table, double stepMv) {
         if (!input) continue;
         uint8_t raw = ReadHwmReg(input->reading);
         if (!record.limitsWritten) {
-            WriteHwmReg(input->highLimit, VoltageLimit(record.max, stepMv, record.conversion));
-            WriteHwmReg(input->lowLimit, VoltageLimit(record.min, stepMv, record.conversion));
+            // An input without limit registers is only marked.
+            if (input->highLimit != kNoRegister) {
+                WriteHwmReg(input->highLimit, VoltageLimit(record.max, stepMv, record.conversion));
+            }
+            if (input->lowLimit != kNoRegister) {
+                WriteHwmReg(input->lowLimit, VoltageLimit(record.min, stepMv, record.conversion));
+            }
             record.limitsWritten = true;
         }
         record.StoreValue(TruncateToInt32(raw * stepMv * record.conversion));
@@ -87,7 +92,12 @@ void CSuperIo::ReadAlarms(Table<uint16_t> registers, Table<AlarmBit> bits) {
     for (size_t i = 0; i < registers.size() && i < sizeof words; ++i) words[i] = ReadHwmReg(registers[i]);
     for (SensorRecord& record : SensorList()) {
         const AlarmBit* bit = bits.Find(record.id);
-        bool state = bit && bit->word < sizeof words && ((words[bit->word] >> bit->bit) & 1);
+        bool state = false;
+        if (bit && bit->word == kLimitAlarm) {
+            state = record.value < record.min || record.value > record.max;
+        } else if (bit) {
+            state = bit->word < sizeof words && ((words[bit->word] >> bit->bit) & 1);
+        }
         record.StoreAlarm(state);
     }
 }

@@ -110,8 +110,35 @@ protected:
     // with a usable count and Min > 0 (254 when it does not fit).
     void ReadFans(Table<FanInput> table);
     // Reads each alarm register once, then gives every record its bit (0
-    // without a row).
+    // without a row; a kLimitAlarm row compares value with Min and Max).
     void ReadAlarms(Table<uint16_t> registers, Table<AlarmBit> bits);
+    // value = raw as signed 8 bits; limits on every pass, the low bytes of
+    // Max and Min.
+    void ReadPlainTemperatures(Table<PlainTemperatureInput> table);
+    // RPM = 1350000 / (2 x count); a count of 0 or 0xFFFF leaves the value.
+    // The limit count for Min > 0 is written once (0xFFFE when it does not
+    // fit 16 bits).
+    void ReadFanCounts16(Table<FanCount16Input> table);
+    // Source select <- source, then reading and offset; value = reading as
+    // signed 8 bits (the offset is not added); limits once, the low bytes of
+    // Max and Min.
+    void ReadSelectedTemperatures(Table<SelectedTemperatureInput> table);
+    // value = the RPM word as signed 16 bits (0x00A4 reads 0); limits once,
+    // the count 1350000 / Min, at most 0x1FFE, and 0x1FFF (no limit) when
+    // Min is 0 or less.
+    void ReadFanWords(Table<FanWordInput> table);
+
+    // As ReadVoltages, but the limit registers are written (and limits
+    // written set) only with a conversion above 0.
+    void ReadConvertedVoltages(Table<VoltageInput> table, double stepMv);
+    // As ReadFans, but the limit count is written once (limits written).
+    void ReadFansLimitOnce(Table<FanInput> table);
+    // value = the RPM word; see RpmFanInput for the divisor and the limit
+    // (254 when the count does not fit).
+    void ReadRpmFans(Table<RpmFanInput> table);
+    // Gives every record its alarm from alarm words read already (0 without
+    // a row; kLimitAlarm and kMaxAlarm rows compare the value).
+    void StoreAlarms(const uint8_t* words, size_t count, Table<AlarmBit> bits);
 
     std::vector<SensorRecord>& SensorList() { return sensors_; }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "storage/alarm_record.h"
+#include "storage/selftest_parse.h"
 #include "storage/smart_attribute.h"
 #include "storage/storage_element.h"
 #include "storage/threshold_record.h"
@@ -52,6 +53,13 @@ public:
 
     // Sends the disk's drive-preparation record to the host.
     void ReportPrepStatus();
+    // Drive preparation: ties the disk to its partition entry (SupportsPrep,
+    // partition, PrepStatus 1 when it needs preparing); whether it still
+    // needs it; runs the preparation script on a host request (true when
+    // the script ended with status 0).
+    void SetPartitionInfo(const PartitionEntry& entry);
+    bool NeedsPrep() const;
+    bool RunDrivePrep();
 
     // Appends the threshold unless one with the same Id is there already.
     void AddThreshold(const ThresholdRecord& threshold);
@@ -94,6 +102,21 @@ public:
     bool ReadStorcliSmartData();
     void ReadStorcliTemperature();
     void SetHotSpare(bool remove);
+
+    // Self-tests: applies the tool's report (every "Disk" element with the
+    // disk's name; full applies the latest result and logs the whole
+    // self-test log again), and its parts.
+    void UpdateSelfTestStatus(const std::vector<SelfTestDiskReport>& report, bool full);
+    void ParseSelfTestReports(const std::vector<SelfTestLogEntry>& entries);
+    void LogSelfTestReports(const std::vector<SelfTestLogEntry>& entries) const;
+    // The whole hour, in seconds since 1970, at which a test ran at the
+    // given power-on hours; 0 without a power-on-hours attribute.
+    uint32_t SelfTestTimeFromPoh(uint32_t testHours) const;
+    // 2 for a failure in the known bad range of a drive model, else the status.
+    int32_t FilterSelfTestError(int32_t status, uint64_t address) const;
+    bool IsSelfTestFailed() const { return SelfTestStatus == 3; }
+    // storcli disks: "set good force" before adding a disk in state UBad.
+    void SetUnconfiguredGood();
 
     // The disk match rule of the merge; a pairing sets the known disk's
     // matched flag.

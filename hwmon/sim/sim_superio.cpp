@@ -24,6 +24,15 @@ constexpr uint8_t kAcpiDevice = 0x0A;
 constexpr uint8_t kAcpiStatus = 0xF4;
 constexpr uint8_t kResetByWatchdog = 0x04;
 
+// Watchdog registers of the ITE layout.
+constexpr uint8_t kIteWdtDevice = 0x07;
+constexpr uint8_t kIteWdtControl = 0x71;
+constexpr uint8_t kIteWdtExpired = 0x01;
+constexpr uint8_t kIteWdtConfig = 0x72;
+constexpr uint8_t kIteWdtSeconds = 0x80;
+constexpr uint8_t kIteTimeoutLow = 0x73;
+constexpr uint8_t kIteTimeoutHigh = 0x74;
+
 }  // namespace
 
 SimSuperIo::SimSuperIo(Family family, uint8_t indexPort, uint16_t id, uint8_t hwmDevice, uint16_t monitorBase)
@@ -125,6 +134,7 @@ void SimSuperIo::ConfigWrite(uint8_t reg, uint8_t value) {
     if (family_ == Family::Winbond && device == kWdtDevice && (reg == kWdtActivate || reg == kWdtCounter)) {
         WatchdogWritten(reg);
     }
+    if (family_ == Family::Ite && device == kIteWdtDevice && reg == kIteTimeoutLow) IteWatchdogWritten();
 }
 
 uint8_t SimSuperIo::ConfigRead(uint8_t reg) {
@@ -240,14 +250,33 @@ void SimSuperIo::WatchdogWritten(uint8_t reg) {
     deadline_ = now_ + count * (minutes ? 60.0 : 1.0);
 }
 
+void SimSuperIo::IteWatchdogWritten() {
+    RegisterFile& wdt = Device(kIteWdtDevice);
+    const int count = wdt[kIteTimeoutHigh] << 8 | wdt[kIteTimeoutLow];
+    const bool minutes = !(wdt[kIteWdtConfig] & kIteWdtSeconds);
+    if (count == 0) {
+        if (counting_) Record(WatchdogEvent::Stopped, now_, 0, false);
+        counting_ = false;
+        return;
+    }
+    Record(counting_ ? WatchdogEvent::Reloaded : WatchdogEvent::Armed, now_, count, minutes);
+    counting_ = true;
+    expired_ = false;
+    deadline_ = now_ + count * (minutes ? 60.0 : 1.0);
+}
+
 void SimSuperIo::Advance(double seconds) {
     now_ += seconds;
     if (!counting_ || now_ < deadline_) return;
     counting_ = false;
     expired_ = true;
-    Device(kWdtDevice)[kWdtCounter] = 0;
-    Device(kWdtDevice)[kWdtStatus] |= kWdtExpired;
-    Device(kAcpiDevice)[kAcpiStatus] |= kResetByWatchdog;
+    if (family_ == Family::Ite) {
+        Device(kIteWdtDevice)[kIteWdtControl] |= kIteWdtExpired;
+    } else {
+        Device(kWdtDevice)[kWdtCounter] = 0;
+        Device(kWdtDevice)[kWdtStatus] |= kWdtExpired;
+        Device(kAcpiDevice)[kAcpiStatus] |= kResetByWatchdog;
+    }
     Record(WatchdogEvent::Expired, deadline_, 0, false);
 }
 

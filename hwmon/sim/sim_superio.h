@@ -15,8 +15,10 @@
 // enables it, CRF5 bit 3 selects minutes, CRF6 holds the count (writing a
 // count arms or reloads it, 0 stops it, reading gives what is left), CRF7
 // bit 4 is set on expiry, and so is the reset cause, bit 2 of CRF4 of the
-// ACPI device 0x0A (write-one-to-clear).  It counts on a virtual clock that
-// only Advance moves.
+// ACPI device 0x0A (write-one-to-clear).  The ITE watchdog (logical device
+// 0x07): a write of CR73 loads the count CR74 << 8 | CR73 (0 stops it), in
+// seconds when CR72 bit 7 is set, else minutes; expiry sets CR71 bit 0.
+// Both count on a virtual clock that only Advance moves.
 //
 // Register values are preset per test; a monitor register can also be given
 // a sequence of values, one per read, the last one staying.  Every decoded
@@ -116,6 +118,7 @@ private:
 
     RegisterFile& Device(uint8_t device);
     void WatchdogWritten(uint8_t reg);
+    void IteWatchdogWritten();
     void Record(WatchdogEvent::Kind kind, double time, int count, bool minutes);
 
     Family family_;

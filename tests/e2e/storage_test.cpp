@@ -3,6 +3,8 @@
 // interval.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,21 @@ size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
 
 bool Holds(const std::string& document, const std::string& piece) {
     return document.find(piece) != std::string::npos;
+}
+
+// A daily report time twelve hours away, so that no pass of a test writes it.
+std::string FarDailyLogTime() {
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return std::to_string((local.tm_hour + 12) % 24) + ":00";
+}
+
+// The drive-preparation records share code 4 with the status documents.
+bool IsPrepRecord(const std::string& document) {
+    static const std::regex record(
+        "<\\?xml \\?><Kivo><Storage ID=\"3604480\"><Disk Name=\"[^\"]*\" PrepStatus=\"-?[0-9]+\" /></Storage></Kivo>");
+    return std::regex_match(document, record);
 }
 
 class StorageRoad : public ::testing::Test {
@@ -52,13 +69,27 @@ protected:
     // /dev/sda's temperature attribute (194).
     void WriteConfig(int maxTemperature) {
         dir.Write("zevuzoze.xml",
-                  "<?xml ?><Kivo Delta=\"0\"><Storage ID=\"3604480\" RefreshIntervalSec=\"1\">"
+                  "<?xml ?><Kivo Delta=\"0\"><Storage ID=\"3604480\" RefreshIntervalSec=\"1\" DailyLogTime=\"" +
+                      FarDailyLogTime() + "\">"
                   "<Disk Name=\"/dev/sda\" SerialNumber=\"WD-WCC1P0731552\"><Thresholds>"
                   "<Threshold Id=\"194\" Min=\"0\" Max=\"" + std::to_string(maxTemperature) +
                   "\" /></Thresholds></Disk></Storage></Kivo>");
     }
 
-    std::vector<std::string> StatusDocuments() { return sim.Documents(4); }
+    std::vector<std::string> StatusDocuments() {
+        std::vector<std::string> status;
+        for (const std::string& document : sim.Documents(4)) {
+            if (!IsPrepRecord(document)) status.push_back(document);
+        }
+        return status;
+    }
+    std::vector<std::string> PrepRecords() {
+        std::vector<std::string> records;
+        for (const std::string& document : sim.Documents(4)) {
+            if (IsPrepRecord(document)) records.push_back(document);
+        }
+        return records;
+    }
 
     TempDir dir;
     FakeTools fakes{dir.path()};
@@ -71,6 +102,11 @@ TEST_F(StorageRoad, FirstStatusReportsEveryDiskAndAQuietMachineSendsNoMore) {
     fakes.AnswerFile("smartctl", {"-A", "/dev/sda"}, "smartctl/two-disks-hot/A_normal.txt");
     sim.Open();
 
+    // The start sequence sends each disk's drive-preparation record.
+    EXPECT_EQ(PrepRecords(),
+              (std::vector<std::string>{
+                  "<?xml ?><Kivo><Storage ID=\"3604480\"><Disk Name=\"/dev/sda\" PrepStatus=\"0\" /></Storage></Kivo>",
+                  "<?xml ?><Kivo><Storage ID=\"3604480\"><Disk Name=\"/dev/sdb\" PrepStatus=\"0\" /></Storage></Kivo>"}));
     auto status = StatusDocuments();
     ASSERT_EQ(status.size(), 1u) << "the first full pass sends one status document";
     EXPECT_TRUE(Holds(status[0], "<Disk Name=\"/dev/sda\"")) << status[0];
@@ -112,7 +148,7 @@ TEST_F(StorageRoad, VanishingDiskAndThresholdCrossingRaiseAndClearOnce) {
     ASSERT_TRUE(sim.WaitFor(
         [](const std::vector<HostMessage>& messages) {
             int status = 0;
-            for (const auto& message : messages) status += message.code == 4;
+            for (const auto& message : messages) status += message.code == 4 && !IsPrepRecord(message.text);
             return status >= 3;
         },
         10000));

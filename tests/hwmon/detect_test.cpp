@@ -96,22 +96,22 @@ TEST(ChipTable, EveryKnownIdGivesItsRow) {
         bool hasWatchdog;
         bool driven;  // has a driver in this build
     } cases[] = {
-        {0x8281, "Intel", "W83627THF / W83627THG Winbond LPC I/O", 0x8280, false, false},
-        {0x8613, "Intel", "ITE Tech IT8612E EC-LPC I/O", 0x8610, true, false},
-        {0x8728, "Intel", "ITE Tech IT8728 EC-LPC I/O", 0x8728, true, false},
-        {0x8721, "Intel", "ITE Tech IT8721 EC-LPC I/O", 0x8720, true, false},
-        {0x8729, "Intel", "ITE Tech IT8721 EC-LPC I/O", 0x8720, true, false},
-        {0x8772, "Intel", "ITE Tech IT8772E EC-LPC I/O", 0x8770, true, false},
+        {0x8281, "Intel", "W83627THF / W83627THG Winbond LPC I/O", 0x8280, false, true},
+        {0x8613, "Intel", "ITE Tech IT8612E EC-LPC I/O", 0x8610, true, true},
+        {0x8728, "Intel", "ITE Tech IT8728 EC-LPC I/O", 0x8728, true, true},
+        {0x8721, "Intel", "ITE Tech IT8721 EC-LPC I/O", 0x8720, true, true},
+        {0x8729, "Intel", "ITE Tech IT8721 EC-LPC I/O", 0x8720, true, true},
+        {0x8772, "Intel", "ITE Tech IT8772E EC-LPC I/O", 0x8770, true, true},
         {0xA020, "Intel", "Winbond LPC I/O W83627DHG", 0xA020, true, true},
         {0xA02F, "Intel", "Winbond LPC I/O W83627DHG", 0xA020, true, true},
-        {0xA230, "Intel", "Winbond LPC I/O W83627UHG", 0xA230, true, false},
-        {0xB073, "Intel", "W83627DHG-P / W83627DHG-PT Nuvoton LPC I/O", 0xB070, true, false},
-        {0xB472, "Intel", "Nuvoton LPC I/O W83676HG-I / W83677HG", 0xB470, true, false},
-        {0xC333, "ASRock Incorporation", "NCT5573D Nuvoton LPC I/O", 0xC330, true, false},
-        {0xC333, "asrock", "Nuvoton LPC I/O NCT6776F / NCT6776D", 0xC330, true, false},
-        {0xC333, "Intel", "Nuvoton LPC I/O NCT6776F / NCT6776D", 0xC330, true, false},
-        {0xC803, "Intel", "Nuvoton LPC I/O NCT6791D", 0xC800, true, false},
-        {0xD121, "Intel", "Nuvoton LPC I/O NCT6793D", 0xD120, true, false},
+        {0xA230, "Intel", "Winbond LPC I/O W83627UHG", 0xA230, true, true},
+        {0xB073, "Intel", "W83627DHG-P / W83627DHG-PT Nuvoton LPC I/O", 0xB070, true, true},
+        {0xB472, "Intel", "Nuvoton LPC I/O W83676HG-I / W83677HG", 0xB470, true, true},
+        {0xC333, "ASRock Incorporation", "NCT5573D Nuvoton LPC I/O", 0xC330, true, true},
+        {0xC333, "asrock", "Nuvoton LPC I/O NCT6776F / NCT6776D", 0xC330, true, true},
+        {0xC333, "Intel", "Nuvoton LPC I/O NCT6776F / NCT6776D", 0xC330, true, true},
+        {0xC803, "Intel", "Nuvoton LPC I/O NCT6791D", 0xC800, true, true},
+        {0xD121, "Intel", "Nuvoton LPC I/O NCT6793D", 0xD120, true, true},
         {0x0000, "Intel", nullptr, 0, false, false},
         {0xA021 ^ 0x0100, "Intel", nullptr, 0, false, false},
         {0xFFFF, "Intel", nullptr, 0, false, false},
@@ -204,8 +204,7 @@ TEST_F(Detection, NoChipUnknownIdsAndChipsWithoutDriverAreUnsupported) {
     } cases[] = {
         {"no chip", SimSuperIo::Family::Winbond, 0, 0x0000, true},
         {"unknown Winbond id: the ITE probe is not tried", SimSuperIo::Family::Winbond, 0x1234, 0x1230, false},
-        {"known chip without driver", SimSuperIo::Family::Winbond, 0xB472, 0xB470, false},
-        {"ITE chip without driver", SimSuperIo::Family::Ite, 0x8728, 0x8720, true},
+        {"unknown ITE id", SimSuperIo::Family::Ite, 0x8883, 0x8880, true},
     };
     for (const Case& c : cases) {
         bus.InstallChip(c.id ? std::make_unique<SimSuperIo>(c.family, 0x2E, c.id, 0x0B, 0x290) : nullptr);

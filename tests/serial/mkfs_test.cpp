@@ -114,7 +114,10 @@ TEST(MkfsAtOpen, SkipsTheFirstScanAndItsProbes) {
     EXPECT_TRUE(sim.HasLog("Skipping disk scan because mkfs is running on the system \n", 25));
     EXPECT_EQ(fakes.CallCount("smartctl", {"--scan"}), 0);
     EXPECT_EQ(fakes.CallCount("smartctl", {"-V"}), 0) << "no version probes either";
-    EXPECT_TRUE(sim.Documents(4).empty());
+    // No status document: only the disk's drive-preparation record.
+    EXPECT_EQ(sim.Documents(4),
+              (std::vector<std::string>{
+                  "<?xml ?><Kivo><Storage ID=\"3604480\"><Disk Name=\"/dev/sda\" PrepStatus=\"0\" /></Storage></Kivo>"}));
     // The inventory stays what the file gave.
     auto configs = sim.Documents(256);
     ASSERT_GE(configs.size(), 2u);
