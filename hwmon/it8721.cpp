@@ -9,19 +9,9 @@ constexpr VoltageInput kVoltages[] = {
     {1104, 0x24, 0x38, 0x39}, {1105, 0x25, 0x3A, 0x3B}, {1106, 0x26, 0x3C, 0x3D}, {1107, 0x27, 0x3E, 0x3F},
 };
 
-constexpr PlainTemperatureInput kTemperatures[] = {
-    {2100, 0x29, 0x40, 0x41},
-    {2101, 0x2A, 0x42, 0x43},
-    {2102, 0x2B, 0x44, 0x45},
-};
-
-constexpr FanCount16Input kFans[] = {
-    {3100, 0x0D, 0x18, 0x10, 0x1B},
-    {3101, 0x0E, 0x19, 0x11, 0x1C},
-    {3102, 0x0F, 0x1A, 0x12, 0x1D},
-};
-
-constexpr uint8_t F = 0, V = 1, T = 2;
+using ite::F;
+using ite::T;
+using ite::V;
 constexpr AlarmBit kAlarms[] = {
     {1100, V, 0}, {1101, V, 1}, {1102, V, 2}, {1103, V, 3}, {1104, V, 4}, {1105, V, 5}, {1106, V, 6},
     {1107, V, 7}, {2100, T, 0}, {2101, T, 1}, {2102, T, 2}, {3100, F, 0}, {3101, F, 1}, {3102, F, 2},
@@ -34,6 +24,6 @@ constexpr IteSetupStep kSetup[] = {
 
 }  // namespace
 
-extern constexpr IteChipTable kIt8721Table = {kVoltages, kTemperatures, kFans, kAlarms, kSetup, 0x01, 0xC0};
+extern constexpr IteChipTable kIt8721Table = {kVoltages, ite::kTemperatures, ite::kFans, kAlarms, kSetup, 0x01, 0xC0};
 
 template class CIteChip<kIt8721Table>;

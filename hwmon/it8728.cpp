@@ -11,26 +11,6 @@ constexpr VoltageInput kVoltages[] = {
     {1106, 0x26, 0x3C, 0x3D}, {1107, 0x28, kNoRegister, kNoRegister},
 };
 
-constexpr PlainTemperatureInput kTemperatures[] = {
-    {2100, 0x29, 0x40, 0x41},
-    {2101, 0x2A, 0x42, 0x43},
-    {2102, 0x2B, 0x44, 0x45},
-};
-
-constexpr FanCount16Input kFans[] = {
-    {3100, 0x0D, 0x18, 0x10, 0x1B},
-    {3101, 0x0E, 0x19, 0x11, 0x1C},
-    {3102, 0x0F, 0x1A, 0x12, 0x1D},
-};
-
-// 1107's alarm is its value against Min and Max.
-constexpr uint8_t F = 0, V = 1, T = 2;
-constexpr AlarmBit kAlarms[] = {
-    {1100, V, 0}, {1101, V, 1}, {1102, V, 2}, {1103, V, 3}, {1104, V, 4}, {1105, V, 5},
-    {1106, V, 6}, {1107, kLimitAlarm, 0}, {2100, T, 0}, {2101, T, 1}, {2102, T, 2}, {3100, F, 0},
-    {3101, F, 1}, {3102, F, 2},
-};
-
 constexpr IteSetupStep kSetup[] = {
     {0x00, IteSetupStep::Or, 0x41},  {0x50, IteSetupStep::Write, 0xFF}, {0x51, IteSetupStep::Write, 0x38},
     {0x0C, IteSetupStep::And, 0x37}, {0x13, IteSetupStep::Or, 0x70},
@@ -38,6 +18,7 @@ constexpr IteSetupStep kSetup[] = {
 
 }  // namespace
 
-extern constexpr IteChipTable kIt8728Table = {kVoltages, kTemperatures, kFans, kAlarms, kSetup, 0x41, 0xD0};
+extern constexpr IteChipTable kIt8728Table = {kVoltages, ite::kTemperatures, ite::kFans, ite::kAlarmsLimit1107,
+                                              kSetup, 0x41, 0xD0};
 
 template class CIteChip<kIt8728Table>;

@@ -15,10 +15,6 @@ constexpr uint8_t kDeviceSelect = 0x07;
 constexpr uint8_t kWatchdogDevice = 0x07;
 constexpr uint8_t kHwmDevice = 0x04;
 
-constexpr uint8_t kActivate = 0x30;
-constexpr uint8_t kBaseHigh = 0x60;
-constexpr uint8_t kBaseLow = 0x61;
-
 constexpr uint8_t kWdtControl = 0x71;       // bit 0: time-out status, bit 1: force time-out
 constexpr uint8_t kWdtConfig = 0x72;
 constexpr uint8_t kWdtTimeoutLow = 0x73;
@@ -32,6 +28,29 @@ constexpr uint8_t kBankRegister = 0x00;
 constexpr uint16_t kMonitorConfig = 0x00;
 constexpr uint16_t kAlarmRegisters[] = {0x01, 0x02, 0x03};
 constexpr double kVoltageStepMv = 12.0;
+
+// Rows the chips share.
+// Temperatures 2100 to 2102.
+constexpr PlainTemperatureInput kTemperatures[] = {
+    {2100, 0x29, 0x40, 0x41},
+    {2101, 0x2A, 0x42, 0x43},
+    {2102, 0x2B, 0x44, 0x45},
+};
+// Fans 3100 to 3102 on fan inputs 1 to 3.
+constexpr FanCount16Input kFans[] = {
+    {3100, 0x0D, 0x18, 0x10, 0x1B},
+    {3101, 0x0E, 0x19, 0x11, 0x1C},
+    {3102, 0x0F, 0x1A, 0x12, 0x1D},
+};
+// Alarm words: 0 fans, 1 voltages, 2 temperatures.
+constexpr uint8_t F = 0, V = 1, T = 2;
+// The alarms of a chip whose voltage 1107 has no limit registers: its alarm
+// is its value against Min and Max.
+constexpr AlarmBit kAlarmsLimit1107[] = {
+    {1100, V, 0}, {1101, V, 1}, {1102, V, 2}, {1103, V, 3}, {1104, V, 4}, {1105, V, 5},
+    {1106, V, 6}, {1107, kLimitAlarm, 0}, {2100, T, 0}, {2101, T, 1}, {2102, T, 2}, {3100, F, 0},
+    {3101, F, 1}, {3102, F, 2},
+};
 
 }  // namespace ite
 
@@ -113,13 +132,7 @@ bool CIteChip<Chip>::InitHardwareMonitor() {
         ExitHwmDevice();
         return false;
     }
-    SelectHwmDevice();
-    WriteConfigReg(ite::kActivate, 0x01);
-    uint16_t base = static_cast<uint16_t>(ReadConfigReg(ite::kBaseHigh) << 8 | ReadConfigReg(ite::kBaseLow));
-    if (!SetMonitorBase(base, ite::kBankRegister)) {
-        ExitHwmDevice();
-        return false;
-    }
+    if (!ActivateMonitor(ite::kBankRegister)) return false;
     HostLog(kLogInfo, "Hardware Monitoring port address = 0x%0X \n", MonitorAddressPort());
     for (const IteSetupStep& step : Chip.monitorSetup) {
         switch (step.op) {

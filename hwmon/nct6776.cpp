@@ -101,7 +101,5 @@ void CNct6776::UpdateFans() {
 }
 
 void CNct6776::UpdateAlarms() {
-    uint8_t words[3];
-    for (size_t i = 0; i < 3; ++i) words[i] = ReadHwmReg(kAlarmRegisters[i]);
-    StoreAlarms(words, 3, kAlarms);
+    ReadAlarms(kAlarmRegisters, kAlarms);
 }

@@ -1,20 +1,13 @@
 #include "hwmon/nct679x.h"
 
-#include "plugin/host_channel.h"
-
 namespace {
 
 constexpr uint8_t kDevice0D = 0x0D;
 
 // Configuration registers.
-constexpr uint8_t kActivate = 0x30;
-constexpr uint8_t kBaseHigh = 0x60;
-constexpr uint8_t kBaseLow = 0x61;
 constexpr uint8_t kMultiFunction = 0x28;  // global; bit 4 cleared for the monitor
 constexpr uint8_t kAcpiControl = 0xF7;    // ACPI: bit 2 = watchdog event enabled
 constexpr uint8_t kDevice0DControl = 0xF0;
-
-constexpr uint8_t kBankSelect = 0x4E;
 
 constexpr VoltageInput kVoltages[] = {
     {1000, 0x480, 0x02B, 0x02C}, {1001, 0x484, 0x033, 0x034}, {1002, 0x482, 0x02F, 0x030},
@@ -68,14 +61,7 @@ void CNct679x::StartWatchdog(uint8_t timeout) {
 
 bool CNct679x::InitHardwareMonitor() {
     if (!CSuperIo::InitHardwareMonitor()) return false;
-    SelectHwmDevice();
-    WriteConfigReg(kActivate, 0x01);
-    uint16_t base = static_cast<uint16_t>(ReadConfigReg(kBaseHigh) << 8 | ReadConfigReg(kBaseLow));
-    if (!SetMonitorBase(base, kBankSelect)) {
-        ExitHwmDevice();
-        return false;
-    }
-    HostLog(kLogInfo, "Hardware monitoring port address = 0x%04X \n", MonitorAddressPort());
+    if (!OpenMonitor()) return false;
     UpdateConfigReg(kMultiFunction, 0xEF, 0x00);
     UpdateHwmReg(0x040, 0xFF, 0x01);  // start monitoring
     UpdateHwmReg(0x05D, 0xFF, 0x01);

@@ -1,46 +1,27 @@
 // The sensor engine shared by the chip drivers: register tables in, sensor
 // records out.
-#include <cmath>
-#include <limits>
-
+#include "hwmon/sensor_engine_math.h"
 #include "hwmon/superio.h"
 
-namespace {
-
-constexpr int64_t kFanClock = 1350000;
-
-// Truncates toward zero into the 32-bit range (NaN gives 0).
-int32_t TruncateToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-// A voltage limit in register steps: limit / (step x conversion), truncated
-// and clamped to the register; 0 without a usable conversion.
-uint8_t VoltageLimit(int32_t limit, double stepMv, double conversion) {
-    if (!(conversion > 0)) return 0;
-    double steps = std::trunc(static_cast<double>(limit) / (stepMv * conversion));
-    if (!(steps > 0)) return 0;
-    return steps >= 255 ? 255 : static_cast<uint8_t>(steps);
-}
-
-// The fan count that matches `minRpm` at divisor 2^e; 254 when it does not
-// fit the 8-bit register.
-uint8_t FanLimit(int32_t minRpm, int e) {
-    int64_t count = kFanClock / (static_cast<int64_t>(minRpm) << e);
-    return count > 255 ? 254 : static_cast<uint8_t>(count);
-}
-
-}  // namespace
+using sensor_math::FanLimit;
+using sensor_math::kFanClock;
+using sensor_math::TruncateToInt32;
+using sensor_math::VoltageLimit;
 
 void CSuperIo::ReadVoltages(Table<VoltageInput> table, double stepMv) {
+    ReadVoltageInputs(table, stepMv, false);
+}
+
+void CSuperIo::ReadConvertedVoltages(Table<VoltageInput> table, double stepMv) {
+    ReadVoltageInputs(table, stepMv, true);
+}
+
+void CSuperIo::ReadVoltageInputs(Table<VoltageInput> table, double stepMv, bool needConversion) {
     for (SensorRecord& record : SensorList()) {
         const VoltageInput* input = table.Find(record.id);
         if (!input) continue;
         uint8_t raw = ReadHwmReg(input->reading);
-        if (!record.limitsWritten) {
+        if (!record.limitsWritten && (!needConversion || record.conversion > 0)) {
             // An input without limit registers is only marked.
             if (input->highLimit != kNoRegister) {
                 WriteHwmReg(input->highLimit, VoltageLimit(record.max, stepMv, record.conversion));
@@ -69,34 +50,65 @@ void CSuperIo::ReadTemperatures(Table<TemperatureInput> table) {
     }
 }
 
+int CSuperIo::ReadFanDivisor(const RegisterField& low, const RegisterField& high) {
+    return ReadField(low) | ReadField(high) << 2;
+}
+
+void CSuperIo::StepFanDivisor(const RegisterField& low, const RegisterField& high, int e) {
+    int next = (e + 1) % 8;
+    WriteField(low, static_cast<uint8_t>(next & 3));
+    WriteField(high, static_cast<uint8_t>(next >> 2));
+}
+
 void CSuperIo::ReadFans(Table<FanInput> table) {
+    ReadCountFans(table, false);
+}
+
+void CSuperIo::ReadFansLimitOnce(Table<FanInput> table) {
+    ReadCountFans(table, true);
+}
+
+void CSuperIo::ReadCountFans(Table<FanInput> table, bool limitOnce) {
     for (SensorRecord& record : SensorList()) {
         const FanInput* input = table.Find(record.id);
         if (!input) continue;
         uint8_t count = ReadHwmReg(input->count);
-        int e = ReadField(input->divisorLow) | ReadField(input->divisorHigh) << 2;
+        int e = ReadFanDivisor(input->divisorLow, input->divisorHigh);
         if (count == 0 || count == 255) {
             // No usable count at this divisor: try the next one.
-            int next = (e + 1) % 8;
-            WriteField(input->divisorLow, static_cast<uint8_t>(next & 3));
-            WriteField(input->divisorHigh, static_cast<uint8_t>(next >> 2));
+            StepFanDivisor(input->divisorLow, input->divisorHigh, e);
             continue;
         }
-        if (record.min > 0) WriteHwmReg(input->limit, FanLimit(record.min, e));
+        if (record.min > 0 && !(limitOnce && record.limitsWritten)) {
+            WriteHwmReg(input->limit, FanLimit(record.min, e));
+            if (limitOnce) record.limitsWritten = true;
+        }
         record.StoreValue(static_cast<int32_t>(kFanClock / (static_cast<int64_t>(count) << e)));
     }
 }
 
+size_t CSuperIo::ReadAlarmWords(Table<uint16_t> registers, uint8_t (&words)[kAlarmWords]) {
+    size_t count = 0;
+    for (; count < registers.size() && count < kAlarmWords; ++count) words[count] = ReadHwmReg(registers[count]);
+    return count;
+}
+
 void CSuperIo::ReadAlarms(Table<uint16_t> registers, Table<AlarmBit> bits) {
-    uint8_t words[8] = {};
-    for (size_t i = 0; i < registers.size() && i < sizeof words; ++i) words[i] = ReadHwmReg(registers[i]);
+    uint8_t words[kAlarmWords] = {};
+    size_t count = ReadAlarmWords(registers, words);
+    StoreAlarms(words, count, bits);
+}
+
+void CSuperIo::StoreAlarms(const uint8_t* words, size_t count, Table<AlarmBit> bits) {
     for (SensorRecord& record : SensorList()) {
         const AlarmBit* bit = bits.Find(record.id);
         bool state = false;
-        if (bit && bit->word == kLimitAlarm) {
+        if (bit && bit->word == kMaxAlarm) {
+            state = record.value >= record.max;
+        } else if (bit && bit->word == kLimitAlarm) {
             state = record.value < record.min || record.value > record.max;
-        } else if (bit) {
-            state = bit->word < sizeof words && ((words[bit->word] >> bit->bit) & 1);
+        } else if (bit && bit->word < count) {
+            state = (words[bit->word] >> bit->bit) & 1;
         }
         record.StoreAlarm(state);
     }

@@ -2,11 +2,13 @@
 // register and fans with 16-bit counts.
 #include <cstdint>
 
+#include "hwmon/sensor_engine_math.h"
 #include "hwmon/superio.h"
+
+using sensor_math::kFanClock;
 
 namespace {
 
-constexpr int64_t kFanClock = 1350000;
 constexpr int64_t kWordFanDivisor = 2;
 constexpr uint16_t kNoCount = 0xFFFF;
 // The largest limit count below the stopped-fan count.

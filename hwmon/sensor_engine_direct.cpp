@@ -1,10 +1,12 @@
 // The sensor engine for chips that give readings directly: temperatures in
 // degrees behind a source select, fan speeds as RPM words.
+#include "hwmon/sensor_engine_math.h"
 #include "hwmon/superio.h"
+
+using sensor_math::kFanClock;
 
 namespace {
 
-constexpr int32_t kFanClock = 1350000;
 // The limit is a 13-bit fan count; the all-ones count is a stopped fan, so
 // it disables the low-speed alarm and the largest real limit is one below.
 constexpr int32_t kNoFanLimit = 0x1FFF;
@@ -14,7 +16,7 @@ constexpr uint16_t kNoFanWord = 0x00A4;
 
 int32_t FanLimitCount(int32_t minRpm) {
     if (minRpm <= 0) return kNoFanLimit;
-    int32_t count = kFanClock / minRpm;
+    int32_t count = static_cast<int32_t>(kFanClock / minRpm);
     return count > kLargestFanLimit ? kLargestFanLimit : count;
 }
 

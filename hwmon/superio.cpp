@@ -14,6 +14,11 @@ constexpr uint8_t kLogicalDeviceSelect = 0x07;
 constexpr uint8_t kWinbondEnterKey = 0x87;
 constexpr uint8_t kWinbondExitKey = 0xAA;
 
+// Configuration registers of the selected logical device.
+constexpr uint8_t kActivate = 0x30;  // bit 0: device enabled
+constexpr uint8_t kBaseHigh = 0x60;
+constexpr uint8_t kBaseLow = 0x61;
+
 }  // namespace
 
 CSuperIo::CSuperIo(uint16_t deviceId, uint8_t indexPort, const char* description, bool hasWatchdog)
@@ -88,6 +93,17 @@ void CSuperIo::WriteField(const RegisterField& field, uint8_t value) {
     if (field.reg == kNoRegister) return;
     uint8_t mask = static_cast<uint8_t>(((1u << field.width) - 1) << field.shift);
     UpdateHwmReg(field.reg, static_cast<uint8_t>(~mask), static_cast<uint8_t>((value << field.shift) & mask));
+}
+
+bool CSuperIo::ActivateMonitor(uint8_t bankRegister) {
+    SelectHwmDevice();
+    WriteConfigReg(kActivate, 0x01);
+    uint16_t base = static_cast<uint16_t>(ReadConfigReg(kBaseHigh) << 8 | ReadConfigReg(kBaseLow));
+    if (!SetMonitorBase(base, bankRegister)) {
+        ExitHwmDevice();
+        return false;
+    }
+    return true;
 }
 
 bool CSuperIo::SetMonitorBase(uint16_t base, uint8_t bankRegister) {

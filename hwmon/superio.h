@@ -88,6 +88,12 @@ protected:
     uint8_t ReadField(const RegisterField& field);
     void WriteField(const RegisterField& field, uint8_t value);
 
+    // Selects the hardware-monitor device, activates it (CR30 <- 0x01) and
+    // takes its base address from CR60/CR61 with SetMonitorBase.  On a
+    // refused base the device is left again and false returned; on success
+    // the device stays selected.
+    bool ActivateMonitor(uint8_t bankRegister);
+
     // Takes the monitor base address (from CR60/CR61) and the bank register.
     // A base of 0, or one without room for base + 6, is refused with a
     // message: the ports stay unset and monitoring must not run.
@@ -109,9 +115,14 @@ protected:
     // for the next pass instead.  The limit count is written on every pass
     // with a usable count and Min > 0 (254 when it does not fit).
     void ReadFans(Table<FanInput> table);
-    // Reads each alarm register once, then gives every record its bit (0
-    // without a row; a kLimitAlarm row compares value with Min and Max).
+    // Reads each alarm register once (ReadAlarmWords), then gives every
+    // record its alarm with StoreAlarms.
     void ReadAlarms(Table<uint16_t> registers, Table<AlarmBit> bits);
+    // The most alarm registers one pass reads.
+    static constexpr size_t kAlarmWords = 8;
+    // Reads the alarm registers in table order (at most kAlarmWords) into
+    // `words`; returns how many were read.
+    size_t ReadAlarmWords(Table<uint16_t> registers, uint8_t (&words)[kAlarmWords]);
     // value = raw as signed 8 bits; limits on every pass, the low bytes of
     // Max and Min.
     void ReadPlainTemperatures(Table<PlainTemperatureInput> table);
@@ -143,6 +154,16 @@ protected:
     std::vector<SensorRecord>& SensorList() { return sensors_; }
 
 private:
+    // The voltage reader of ReadVoltages and ReadConvertedVoltages: with
+    // `needConversion` the limits wait for a conversion above 0.
+    void ReadVoltageInputs(Table<VoltageInput> table, double stepMv, bool needConversion);
+    // The fan reader of ReadFans and ReadFansLimitOnce.
+    void ReadCountFans(Table<FanInput> table, bool limitOnce);
+    // The divisor exponent e of a fan (bits 1:0 from `low`, bit 2 from `high`)
+    // and the step to the next one, (e + 1) mod 8.
+    int ReadFanDivisor(const RegisterField& low, const RegisterField& high);
+    void StepFanDivisor(const RegisterField& low, const RegisterField& high, int e);
+
     uint8_t indexPort_;
     uint8_t dataPort_;
     uint16_t monitorAddressPort_ = 0;

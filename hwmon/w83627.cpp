@@ -11,8 +11,6 @@ constexpr uint8_t kHwmDevice = 0x0B;
 
 // Configuration registers of the selected logical device.
 constexpr uint8_t kActivate = 0x30;       // bit 0: device enabled
-constexpr uint8_t kBaseHigh = 0x60;
-constexpr uint8_t kBaseLow = 0x61;
 constexpr uint8_t kAcpiStatus = 0xF4;     // ACPI: bit 2 = reset by the watchdog
 constexpr uint8_t kAcpiControl = 0xF7;    // ACPI: bit 2 = watchdog event enabled
 constexpr uint8_t kWdtControl = 0xF5;     // bit 1: reset pulse to KBRST#, bit 3: minute mode
@@ -120,17 +118,16 @@ void CW83627::TriggerWatchdog() {
 
 bool CW83627::InitHardwareMonitor() {
     if (!CSuperIo::InitHardwareMonitor()) return false;
-    SelectHwmDevice();
-    WriteConfigReg(kActivate, 0x01);
-    uint16_t base = static_cast<uint16_t>(ReadConfigReg(kBaseHigh) << 8 | ReadConfigReg(kBaseLow));
-    if (!SetMonitorBase(base, kBankSelect)) {
-        ExitHwmDevice();
-        return false;
-    }
-    HostLog(kLogInfo, "Hardware monitoring port address = 0x%04X \n", MonitorAddressPort());
+    if (!OpenMonitor()) return false;
     UpdateHwmReg(0x040, 0xFF, 0x01);  // start monitoring
     UpdateHwmReg(0x55D, 0xFF, 0x01);
     ExitHwmDevice();
+    return true;
+}
+
+bool CW83627::OpenMonitor() {
+    if (!ActivateMonitor(kBankSelect)) return false;
+    HostLog(kLogInfo, "Hardware monitoring port address = 0x%04X \n", MonitorAddressPort());
     return true;
 }
 

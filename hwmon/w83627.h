@@ -28,4 +28,9 @@ public:
     void UpdateTemperatures();
     void UpdateFans();
     void UpdateAlarms();
+
+protected:
+    // ActivateMonitor on bank register 0x4E and the port message; the
+    // monitor device stays selected when it succeeds.
+    bool OpenMonitor();
 };

@@ -1,15 +1,12 @@
 #include "hwmon/w83627thg.h"
 
-#include <cmath>
+#include "hwmon/sensor_engine_math.h"
 
-#include "plugin/host_channel.h"
+using sensor_math::LimitSteps;
+using sensor_math::TruncateToInt32;
+using sensor_math::VoltageLimit;
 
 namespace {
-
-constexpr uint8_t kActivate = 0x30;
-constexpr uint8_t kBaseHigh = 0x60;
-constexpr uint8_t kBaseLow = 0x61;
-constexpr uint8_t kBankSelect = 0x4E;
 
 constexpr VoltageInput kVoltages[] = {
     {1000, 0x020, 0x02B, 0x02C}, {1001, 0x021, 0x02D, 0x02E}, {1002, 0x022, 0x02F, 0x030},
@@ -36,32 +33,11 @@ constexpr AlarmBit kAlarms[] = {
     {3003, B, 3},
 };
 
-// A limit in register steps, truncated toward zero and clamped to 0..255.
-uint8_t LimitSteps(double steps) {
-    steps = std::trunc(steps);
-    if (!(steps > 0)) return 0;
-    return steps >= 255 ? 255 : static_cast<uint8_t>(steps);
-}
-
-int32_t Truncate(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int32_t>(value);
-}
-
 }  // namespace
 
 bool CW83627THG::InitHardwareMonitor() {
     if (!CSuperIo::InitHardwareMonitor()) return false;
-    SelectHwmDevice();
-    WriteConfigReg(kActivate, 0x01);
-    uint16_t base = static_cast<uint16_t>(ReadConfigReg(kBaseHigh) << 8 | ReadConfigReg(kBaseLow));
-    if (!SetMonitorBase(base, kBankSelect)) {
-        ExitHwmDevice();
-        return false;
-    }
-    HostLog(kLogInfo, "Hardware monitoring port address = 0x%04X \n", MonitorAddressPort());
+    if (!OpenMonitor()) return false;
     // The monitor registers need no configuration mode.
     ExitHwmDevice();
     UpdateHwmReg(0x040, 0xFF, 0x01);  // start monitoring
@@ -85,9 +61,10 @@ void CW83627THG::UpdateVoltages() {
         uint8_t raw = ReadHwmReg(input->reading);
         const bool core = record.id == kCoreId && coreMode;
         if (!record.limitsWritten && record.conversion > 0) {
-            double step = kVoltageStepMv * record.conversion;
-            uint8_t high = core ? LimitSteps((int64_t{record.max} - kCoreBaseMv) / kCoreStepMv) : LimitSteps(record.max / step);
-            uint8_t low = core ? LimitSteps((int64_t{record.min} - kCoreBaseMv) / kCoreStepMv) : LimitSteps(record.min / step);
+            uint8_t high = core ? LimitSteps((int64_t{record.max} - kCoreBaseMv) / kCoreStepMv)
+                                : VoltageLimit(record.max, kVoltageStepMv, record.conversion);
+            uint8_t low = core ? LimitSteps((int64_t{record.min} - kCoreBaseMv) / kCoreStepMv)
+                               : VoltageLimit(record.min, kVoltageStepMv, record.conversion);
             WriteHwmReg(input->highLimit, high);
             WriteHwmReg(input->lowLimit, low);
             record.limitsWritten = true;
@@ -100,7 +77,7 @@ void CW83627THG::UpdateVoltages() {
         } else {
             value = raw * kVoltageStepMv * record.conversion;
         }
-        record.StoreValue(Truncate(value));
+        record.StoreValue(TruncateToInt32(value));
     }
     ExitHwmDevice();
 }

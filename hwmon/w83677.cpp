@@ -82,8 +82,8 @@ void CW83677::UpdateFans() {
 }
 
 void CW83677::UpdateAlarms() {
-    uint8_t words[3];
-    for (size_t i = 0; i < 3; ++i) words[i] = ReadHwmReg(kAlarmRegisters[i]);
+    uint8_t words[kAlarmWords] = {};
+    const size_t count = ReadAlarmWords(kAlarmRegisters, words);
     if (initialStatusPending_) {
         uint8_t s1 = ReadHwmReg(kStatus1);
         uint8_t s2 = ReadHwmReg(kStatus2);
@@ -98,5 +98,5 @@ void CW83677::UpdateAlarms() {
         }
         initialStatusPending_ = false;
     }
-    StoreAlarms(words, 3, kAlarms);
+    StoreAlarms(words, count, kAlarms);
 }
