@@ -10,23 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/sim_machine.h"
+#include "tests/e2e/e2e_util.h"
 #include "tests/support/fake_tools.h"
 #include "tests/support/test_util.h"
 #include "tools/hostsim/hostsim.h"
 
 namespace {
-
-bool Holds(const std::string& document, const std::string& piece) {
-    return document.find(piece) != std::string::npos;
-}
-
-// A daily report time twelve hours away, so that no pass writes it.
-std::string FarDailyLogTime() {
-    time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    return std::to_string((local.tm_hour + 12) % 24) + ":00";
-}
 
 const char kThresholdUpdate[] =
     "<?xml version=\"1.0\" ?><Kivo Delta=\"1\"><Storage ID=\"3604480\">"

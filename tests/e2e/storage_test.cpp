@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "tests/e2e/e2e_util.h"
 #include "tests/support/fake_tools.h"
 #include "tests/support/test_util.h"
 #include "tools/hostsim/hostsim.h"
@@ -24,25 +25,6 @@ std::string Fixture(const std::string& relative) {
 
 size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
     return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
-}
-
-bool Holds(const std::string& document, const std::string& piece) {
-    return document.find(piece) != std::string::npos;
-}
-
-// A daily report time twelve hours away, so that no pass of a test writes it.
-std::string FarDailyLogTime() {
-    time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    return std::to_string((local.tm_hour + 12) % 24) + ":00";
-}
-
-// The drive-preparation records share code 4 with the status documents.
-bool IsPrepRecord(const std::string& document) {
-    static const std::regex record(
-        "<\\?xml \\?><Kivo><Storage ID=\"3604480\"><Disk Name=\"[^\"]*\" PrepStatus=\"-?[0-9]+\" /></Storage></Kivo>");
-    return std::regex_match(document, record);
 }
 
 class StorageRoad : public ::testing::Test {
