@@ -44,7 +44,7 @@ public:
     void SaveConfiguration();
     void AppendControllersToStorage(TiXmlDocument& document);
     void AppendDisksToStorage(TiXmlDocument& document);
-    // Parts of the loader and the document.
+    // Steps of the loader and the document.
     void LoadDiskRecords(const TiXmlElement* storage);
     void LoadSmartConfig(const TiXmlElement* root);
     TiXmlElement* AddSystemInfoElement(TiXmlElement& root);
