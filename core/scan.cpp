@@ -24,10 +24,6 @@ namespace {
 
 using DiskList = std::vector<std::shared_ptr<CDisk>>;
 
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
-
 bool IsRaidKind(int32_t kind) {
     return kind == kKindTwCli || kind == kKindStorcli;
 }

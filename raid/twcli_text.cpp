@@ -43,33 +43,33 @@ std::optional<int32_t> Percentage(const std::string& column) {
 
 void ReadControllerKey(const std::string& line, TwControllerRecord& record) {
     const std::string value = TwKeyValue(line);
-    if (TwContains(line, "Driver Version"))
+    if (Contains(line, "Driver Version"))
         record.DriverVersion = value;
-    else if (TwContains(line, "Model"))
+    else if (Contains(line, "Model"))
         record.Model = value;
-    else if (TwContains(line, "Firmware Version"))
+    else if (Contains(line, "Firmware Version"))
         record.FirmwareVersion = value;
-    else if (TwContains(line, "Serial Number"))
+    else if (Contains(line, "Serial Number"))
         record.SerialNumber = TrimWhiteSpace(value);
-    else if (TwContains(line, "Number of Ports"))
+    else if (Contains(line, "Number of Ports"))
         record.NumPhys = StrToLong(value);
-    else if (TwContains(line, "Number of Drives"))
+    else if (Contains(line, "Number of Drives"))
         record.NumDrives = StrToLong(value);
-    else if (TwContains(line, "JBOD Export Policy"))
+    else if (Contains(line, "JBOD Export Policy"))
         record.JBODExportPolicy = IsOn(value);
-    else if (TwContains(line, "Disk Spinup Policy"))
+    else if (Contains(line, "Disk Spinup Policy"))
         record.DiskSpinupPolicy = StrToLong(value);
-    else if (TwContains(line, "Spinup Stagger Time Policy (sec)"))
+    else if (Contains(line, "Spinup Stagger Time Policy (sec)"))
         record.SpinupStaggerTime = StrToLong(value);
-    else if (TwContains(line, "Auto-Carving Policy"))
+    else if (Contains(line, "Auto-Carving Policy"))
         record.AutoCarvingPolicy = IsOn(value);
-    else if (TwContains(line, "Auto-Carving Size"))
+    else if (Contains(line, "Auto-Carving Size"))
         record.AutoCarvingSize = StrToLong(TwFirstWord(value));
-    else if (TwContains(line, "Auto-Rebuild Policy"))
+    else if (Contains(line, "Auto-Rebuild Policy"))
         record.AutoRebuildPolicy = IsOn(value);
-    else if (TwContains(line, "Controller Phys"))
+    else if (Contains(line, "Controller Phys"))
         record.NumPhys = StrToLong(value);
-    else if (TwContains(line, "Active Drives"))
+    else if (Contains(line, "Active Drives"))
         record.NumDrives = StrToLong(TwFirstWord(value));
 }
 
@@ -101,17 +101,17 @@ TwPortRow ReadPortRow(const std::string& line, bool phyLayout) {
 // ---- /cN/uM show all ----
 
 void ReadUnitKey(const std::string& line, TwUnitRecord& record) {
-    if (TwContains(line, "status = "))
+    if (Contains(line, "status = "))
         record.Status = TwKeyValue(line);
-    else if (TwContains(line, "rebuilding"))
+    else if (Contains(line, "rebuilding"))
         record.RebuildLine = line;
-    else if (TwContains(line, "verifying"))
+    else if (Contains(line, "verifying"))
         record.VerifyLine = line;
-    else if (TwContains(line, "initializ"))
+    else if (Contains(line, "initializ"))
         record.InitLine = line;
-    else if (TwContains(line, "volume(s) = "))
+    else if (Contains(line, "volume(s) = "))
         record.NumVolumes = StrToLong(TwKeyValue(line));
-    else if (TwContains(line, "serial number = "))
+    else if (Contains(line, "serial number = "))
         record.SerialNumber = TrimWhiteSpace(TwKeyValue(line));
 }
 
@@ -139,7 +139,7 @@ void ReadUnitRow(std::string row, const std::string& unitWord, TwUnitRecord& rec
     const std::string& word = groups[1];
     const std::string& type = groups[2];
 
-    if (TwContains(type, "RAID") || TwContains(type, "SPARE") || TwContains(type, "SINGLE")) {
+    if (Contains(type, "RAID") || Contains(type, "SPARE") || Contains(type, "SINGLE")) {
         std::optional<int32_t> percent = Percentage(groups[4]);
         if (!percent)
             percent = Percentage(groups[5]);
@@ -170,16 +170,16 @@ void ReadUnitRow(std::string row, const std::string& unitWord, TwUnitRecord& rec
 std::vector<std::string> ParseTwShow(const std::string& text) {
     std::vector<std::string> ids;
     bool inTable = false;
-    for (const std::string& line : SplitTwLines(text)) {
-        if (TwContains(line, "---")) {
+    for (const std::string& line : SplitLines(text)) {
+        if (Contains(line, "---")) {
             inTable = true;
             continue;
         }
         if (!inTable || line.size() <= 1)
             continue;
         const std::string word = TwFirstWord(line);
-        if (TwContains(word, "Enclosure") || TwContains(word, "enclosure") ||
-            TwContains(word, "/e")) {
+        if (Contains(word, "Enclosure") || Contains(word, "enclosure") ||
+            Contains(word, "/e")) {
             inTable = false;
             continue;
         }
@@ -197,7 +197,7 @@ TwControllerRecord ParseTwControllerShowAll(const std::string& text) {
     bool unitTable = false;
     bool portTable = false;
     bool phyLayout = false;
-    for (const std::string& line : SplitTwLines(text)) {
+    for (const std::string& line : SplitLines(text)) {
         if (TwBeginsWith(line, "---"))
             continue;
         if (line.size() <= kShortLine) {
@@ -214,7 +214,7 @@ TwControllerRecord ParseTwControllerShowAll(const std::string& text) {
             record.ports.clear();
             portTable = true;
             keyBlock = unitTable = false;
-            if (TwContains(line, " Phy "))
+            if (Contains(line, " Phy "))
                 phyLayout = true;
             continue;
         }
@@ -233,7 +233,7 @@ TwUnitRecord ParseTwUnitShowAll(const std::string& text, const std::string& unit
     UnitProgress progress;
     bool keyBlock = true;
     bool table = false;
-    for (const std::string& line : SplitTwLines(text)) {
+    for (const std::string& line : SplitLines(text)) {
         if (TwBeginsWith(line, "---"))
             continue;
         if (TwBeginsWith(line, "Unit")) {

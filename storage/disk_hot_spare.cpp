@@ -4,6 +4,7 @@
 // itself follows what the controller reports at the next scan.
 #include <string>
 
+#include "storage/strconv.h"
 #include "exec/command.h"
 #include "plugin/host_channel.h"
 #include "storage/controller.h"
@@ -13,10 +14,6 @@ namespace {
 
 constexpr int32_t kAddFailed = 1;
 constexpr int32_t kRemoveFailed = 2;
-
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The disk's spare unit on its tw_cli controller, or null.  The names must be
 // equal: deleting the disk's unit is only safe when that very unit is a spare

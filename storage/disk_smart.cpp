@@ -15,10 +15,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
-
 // A number as "%d" reads it: leading white space, a sign, digits; false
 // without digits or out of the 32-bit range.
 bool ReadNumber(const char*& text, long& value) {

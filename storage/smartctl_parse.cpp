@@ -7,10 +7,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
-
 // The value of an identity line: from its 19th character on.
 std::string IdentityValue(const std::string& line) {
     return line.size() > 18 ? line.substr(18) : std::string();
@@ -149,21 +145,6 @@ private:
 };
 
 }  // namespace
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 std::vector<std::string> ParseSmartctlScan(const std::string& text) {
     std::vector<std::string> devices;

@@ -3,14 +3,13 @@
 // attribute table of "-A".  No state, no logging, no tools.
 #pragma once
 
+#include "storage/strconv.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-// The lines of a tool's output: each ends at a line feed; a last piece
-// without one is a line too when it is not empty.
-std::vector<std::string> SplitLines(const std::string& text);
 
 // Device names of "smartctl --scan": every line of at least 2 characters,
 // up to its first blank (the whole line when it has none).

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The number at the start of the text in the given base, as strtol reads it
 // (leading white space, optional sign, "0x" in base 16 or 0): 0 when there
@@ -21,3 +22,10 @@ int32_t Now();
 
 // The text without leading and trailing white space.
 std::string TrimWhiteSpace(const std::string& text);
+
+// Whether the text holds `part` anywhere.
+bool Contains(const std::string& text, const char* part);
+
+// The lines of a tool's output, split at line feeds (removed); a last line
+// without a line feed counts too.
+std::vector<std::string> SplitLines(const std::string& text);

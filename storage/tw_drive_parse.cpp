@@ -67,20 +67,20 @@ TwDriveDetails ParseTwDriveDetails(const std::string& text) {
         if (line.size() <= 9 || line.compare(0, 3, "---") == 0)
             continue;
         // The SMART dump ends the key lines.
-        if (TwContains(line, "Drive SMART Data:"))
+        if (Contains(line, "Drive SMART Data:"))
             break;
 
         std::string word;
         int32_t capacity = 0;
-        if (TwContains(line, "Status = ") && !TwContains(line, "Identify Status")) {
+        if (Contains(line, "Status = ") && !Contains(line, "Identify Status")) {
             details.status = TwKeyValue(line);
-        } else if (TwContains(line, "Model = ")) {
+        } else if (Contains(line, "Model = ")) {
             details.model = TwKeyValue(line);
-        } else if (TwContains(line, "Firmware Version = ")) {
+        } else if (Contains(line, "Firmware Version = ")) {
             details.firmware = TwKeyValue(line);
-        } else if (TwContains(line, "Serial = ")) {
+        } else if (Contains(line, "Serial = ")) {
             details.serial = TrimWhiteSpace(TwKeyValue(line));
-        } else if (TwContains(line, "Belongs to Unit = ")) {
+        } else if (Contains(line, "Belongs to Unit = ")) {
             details.unit = TwKeyValue(line);
         } else if (ScanSecondWord(line, "%63s Spindle Speed = %63s", word)) {
             details.speed = StrToLong(word);
@@ -94,7 +94,7 @@ TwDriveDetails ParseTwDriveDetails(const std::string& text) {
 }
 
 std::string TwDriveUnitPath(const std::string& controllerName, const std::string& unitValue) {
-    if (TwContains(unitValue, "N/A"))
+    if (Contains(unitValue, "N/A"))
         return std::string();
     return controllerName + "/" + unitValue;
 }

@@ -1,20 +1,5 @@
 #include "storage/twcli_lines.h"
 
-std::vector<std::string> SplitTwLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        std::string::size_type end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string TwKeyValue(const std::string& line) {
     const std::string::size_type equals = line.find('=');
     if (equals == std::string::npos || equals + 2 >= line.size())
@@ -30,6 +15,3 @@ bool TwBeginsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-bool TwContains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}

@@ -2,12 +2,10 @@
 // controller, unit and drive readers).  No state, no logging.
 #pragma once
 
+#include "storage/strconv.h"
+
 #include <string>
 #include <vector>
-
-// The output's lines, split at line feeds (the line feeds removed); a last
-// line without a line feed counts too.
-std::vector<std::string> SplitTwLines(const std::string& text);
 
 // The value of a key line: the text from the second character after the
 // line's first "=" to the end of the line; empty when the line ends before
@@ -18,6 +16,5 @@ std::string TwKeyValue(const std::string& line);
 std::string TwFirstWord(const std::string& text);
 
 bool TwBeginsWith(const std::string& text, const char* prefix);
-bool TwContains(const std::string& text, const char* part);
 
 // Regular expressions: CExtendedRegex (storage/tool_versions.h).

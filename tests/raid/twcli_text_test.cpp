@@ -41,9 +41,9 @@ TEST(TwCliLines, KeyValueFirstWordAndSplit) {
     EXPECT_EQ(TwFirstWord("2048 GB"), "2048");
     EXPECT_EQ(TwFirstWord("u0"), "u0");
     EXPECT_EQ(TwFirstWord(" c0"), "");
-    EXPECT_EQ(SplitTwLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(SplitTwLines("a\n"), (std::vector<std::string>{"a"}));
-    EXPECT_TRUE(SplitTwLines("").empty());
+    EXPECT_EQ(SplitLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(SplitLines("a\n"), (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(SplitLines("").empty());
 }
 
 TEST(TwCliShow, ControllerIds) {
