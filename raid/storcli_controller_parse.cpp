@@ -8,40 +8,9 @@
 #include "storage/strconv.h"
 #include "storage/tool_versions.h"
 
-namespace {
-
-// The "Response Data" objects of a document's "Controllers" elements, in
-// order.  False when the text does not read or has no "Controllers" array.
-bool ResponseData(const std::string& text, std::vector<JsonValue>& responses) {
-    JsonValue document;
-    if (!ParseStorcliJson(text, document)) return false;
-    JsonValue controllers;
-    if (!GetJsonArray(document, "Controllers", controllers)) return false;
-    responses.clear();
-    for (const JsonValue& element : controllers) {
-        JsonValue response;
-        if (GetJsonObject(element, "Response Data", response)) responses.push_back(std::move(response));
-    }
-    return true;
-}
-
-std::optional<std::string> OptString(const JsonValue& object, const std::string& key) {
-    std::string value;
-    if (!GetJsonString(object, key, value)) return std::nullopt;
-    return value;
-}
-
-std::optional<int32_t> OptInt(const JsonValue& object, const std::string& key) {
-    int32_t value = 0;
-    if (!GetJsonInt(object, key, value)) return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
 bool ParseStorcliOverview(const std::string& text, std::vector<StorcliOverviewEntry>& entries) {
     std::vector<JsonValue> responses;
-    if (!ResponseData(text, responses)) return false;
+    if (!StorcliResponseData(text, responses)) return false;
     entries.clear();
     for (const JsonValue& response : responses) {
         JsonValue overview;
@@ -49,9 +18,9 @@ bool ParseStorcliOverview(const std::string& text, std::vector<StorcliOverviewEn
         for (const JsonValue& item : overview) {
             StorcliOverviewEntry entry;
             if (!GetJsonInt(item, "Ctl", entry.ctl) || entry.ctl == -1) continue;
-            entry.ports = OptInt(item, "Ports");
-            entry.pds = OptInt(item, "PDs");
-            entry.vds = OptInt(item, "VDs");
+            entry.ports = GetJsonOptInt(item, "Ports");
+            entry.pds = GetJsonOptInt(item, "PDs");
+            entry.vds = GetJsonOptInt(item, "VDs");
             entries.push_back(entry);
         }
     }
@@ -64,25 +33,25 @@ bool ParseStorcliControllerShowAll(const std::string& text,
     static const CExtendedRegex pdPattern("([0-9]+):([0-9]+)");
 
     std::vector<JsonValue> responses;
-    if (!ResponseData(text, responses)) return false;
+    if (!StorcliResponseData(text, responses)) return false;
     sections.clear();
     for (const JsonValue& response : responses) {
         StorcliControllerSection section;
         JsonValue object;
         if (GetJsonObject(response, "Basics", object)) {
-            section.model = OptString(object, "Model");
-            section.serialNumber = OptString(object, "Serial Number");
+            section.model = GetJsonOptString(object, "Model");
+            section.serialNumber = GetJsonOptString(object, "Serial Number");
         }
         if (GetJsonObject(response, "Version", object)) {
-            section.driverVersion = OptString(object, "Driver Version");
-            section.firmwareVersion = OptString(object, "Firmware Version");
+            section.driverVersion = GetJsonOptString(object, "Driver Version");
+            section.firmwareVersion = GetJsonOptString(object, "Firmware Version");
         }
         if (GetJsonObject(response, "Supported Adapter Operations", object))
-            section.supportJbod = OptString(object, "Support JBOD");
+            section.supportJbod = GetJsonOptString(object, "Support JBOD");
         if (GetJsonObject(response, "Policies", object))
-            section.autoRebuild = OptString(object, "Auto Rebuild");
+            section.autoRebuild = GetJsonOptString(object, "Auto Rebuild");
         if (GetJsonObject(response, "Boot", object))
-            section.spinupDelay = OptInt(object, "Delay Among Spinup Groups (sec)");
+            section.spinupDelay = GetJsonOptInt(object, "Delay Among Spinup Groups (sec)");
 
         JsonValue list;
         std::vector<std::string> groups;
@@ -109,7 +78,7 @@ bool ParseStorcliControllerShowAll(const std::string& text,
 
 bool ParseStorcliEnclosures(const std::string& text, std::vector<int32_t>& largestSlots) {
     std::vector<JsonValue> responses;
-    if (!ResponseData(text, responses)) return false;
+    if (!StorcliResponseData(text, responses)) return false;
     largestSlots.clear();
     for (const JsonValue& response : responses) {
         JsonValue properties;
@@ -130,7 +99,7 @@ bool ParseStorcliEnclosures(const std::string& text, std::vector<int32_t>& large
 bool ParseStorcliVdShowAll(const std::string& text, const std::string& path,
                            const std::string& vdNumber, std::vector<StorcliVdSection>& sections) {
     std::vector<JsonValue> responses;
-    if (!ResponseData(text, responses)) return false;
+    if (!StorcliResponseData(text, responses)) return false;
     sections.clear();
     const std::string propertiesKey = "VD" + vdNumber + " Properties";
     for (const JsonValue& response : responses) {
@@ -140,15 +109,15 @@ bool ParseStorcliVdShowAll(const std::string& text, const std::string& path,
             for (const JsonValue& entry : rows) {
                 if (!entry.is_object()) continue;
                 StorcliVdRow row;
-                row.state = OptString(entry, "State");
-                row.type = OptString(entry, "TYPE");
-                row.size = OptString(entry, "Size");
+                row.state = GetJsonOptString(entry, "State");
+                row.type = GetJsonOptString(entry, "TYPE");
+                row.size = GetJsonOptString(entry, "Size");
                 section.rows.push_back(std::move(row));
             }
         }
         JsonValue properties;
         if (GetJsonObject(response, propertiesKey, properties))
-            section.activeOperations = OptString(properties, "Active Operations");
+            section.activeOperations = GetJsonOptString(properties, "Active Operations");
         sections.push_back(std::move(section));
     }
     return true;

@@ -15,33 +15,6 @@
 
 namespace {
 
-// The string value of the key, when there and a string.
-std::optional<std::string> OptionalString(const JsonValue& object, const std::string& key) {
-    std::string value;
-    if (!GetJsonString(object, key, value)) return std::nullopt;
-    return value;
-}
-
-std::optional<int32_t> OptionalInt(const JsonValue& object, const std::string& key) {
-    int32_t value = 0;
-    if (!GetJsonInt(object, key, value)) return std::nullopt;
-    return value;
-}
-
-// The "Response Data" objects of the document's "Controllers" elements;
-// false when the text is no JSON or has no "Controllers" array.
-bool ResponseObjects(const std::string& text, std::vector<JsonValue>& responses) {
-    JsonValue root;
-    if (!ParseStorcliJson(text, root)) return false;
-    JsonValue controllers;
-    if (!GetJsonArray(root, "Controllers", controllers)) return false;
-    for (const JsonValue& element : controllers) {
-        JsonValue response;
-        if (GetJsonObject(element, "Response Data", response)) responses.push_back(std::move(response));
-    }
-    return true;
-}
-
 StorcliDriveElement ReadDriveElement(const JsonValue& response, const std::string& drive) {
     StorcliDriveElement element;
     JsonValue rows;
@@ -49,10 +22,10 @@ StorcliDriveElement ReadDriveElement(const JsonValue& response, const std::strin
         for (const JsonValue& row : rows) {
             if (!row.is_object()) continue;
             StorcliDriveRow values;
-            values.dg = OptionalInt(row, "DG");
-            values.size = OptionalString(row, "Size");
-            values.did = OptionalInt(row, "DID");
-            values.state = OptionalString(row, "State");
+            values.dg = GetJsonOptInt(row, "DG");
+            values.size = GetJsonOptString(row, "Size");
+            values.did = GetJsonOptInt(row, "DID");
+            values.state = GetJsonOptString(row, "State");
             element.rows.push_back(std::move(values));
         }
     }
@@ -64,10 +37,10 @@ StorcliDriveElement ReadDriveElement(const JsonValue& response, const std::strin
     JsonValue attributes;
     if (GetJsonObject(details, drive + " Device attributes", attributes)) {
         StorcliDriveAttributes values;
-        values.serial = OptionalString(attributes, "SN");
-        values.model = OptionalString(attributes, "Model Number");
-        values.firmware = OptionalString(attributes, "Firmware Revision");
-        values.linkSpeed = OptionalString(attributes, "Link Speed");
+        values.serial = GetJsonOptString(attributes, "SN");
+        values.model = GetJsonOptString(attributes, "Model Number");
+        values.firmware = GetJsonOptString(attributes, "Firmware Revision");
+        values.linkSpeed = GetJsonOptString(attributes, "Link Speed");
         element.attributes = std::move(values);
     }
 
@@ -77,8 +50,8 @@ StorcliDriveElement ReadDriveElement(const JsonValue& response, const std::strin
         GetJsonInt(state, "Media Error Count", values.mediaErrors);
         GetJsonInt(state, "Other Error Count", values.otherErrors);
         GetJsonInt(state, "Predictive Failure Count", values.predictiveFailures);
-        values.smartAlert = OptionalString(state, "S.M.A.R.T alert flagged by drive");
-        values.temperature = OptionalString(state, "Drive Temperature");
+        values.smartAlert = GetJsonOptString(state, "S.M.A.R.T alert flagged by drive");
+        values.temperature = GetJsonOptString(state, "Drive Temperature");
         element.state = std::move(values);
     }
     return element;
@@ -99,7 +72,7 @@ std::string PageSeparators() {
 StorcliDriveDocument ParseStorcliDriveShowAll(const std::string& text, const std::string& drivePath) {
     StorcliDriveDocument document;
     std::vector<JsonValue> responses;
-    if (!ResponseObjects(text, responses)) return document;
+    if (!StorcliResponseData(text, responses)) return document;
     document.hasControllers = true;
     const std::string drive = "Drive " + drivePath;
     for (const JsonValue& response : responses) document.elements.push_back(ReadDriveElement(response, drive));
@@ -109,7 +82,7 @@ StorcliDriveDocument ParseStorcliDriveShowAll(const std::string& text, const std
 StorcliSmartDocument ParseStorcliDriveSmart(const std::string& text, const std::string& drivePath) {
     StorcliSmartDocument document;
     std::vector<JsonValue> responses;
-    if (!ResponseObjects(text, responses)) return document;
+    if (!StorcliResponseData(text, responses)) return document;
     document.hasControllers = true;
     const std::string key = "Smart Data Info " + drivePath;
     for (const JsonValue& response : responses) {

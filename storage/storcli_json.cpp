@@ -52,3 +52,27 @@ bool GetJsonArray(const JsonValue& object, const std::string& key, JsonValue& ou
     out = *value;
     return true;
 }
+
+std::optional<std::string> GetJsonOptString(const JsonValue& object, const std::string& key) {
+    std::string value;
+    if (!GetJsonString(object, key, value)) return std::nullopt;
+    return value;
+}
+
+std::optional<int32_t> GetJsonOptInt(const JsonValue& object, const std::string& key) {
+    int32_t value = 0;
+    if (!GetJsonInt(object, key, value)) return std::nullopt;
+    return value;
+}
+
+bool StorcliResponseData(const std::string& text, std::vector<JsonValue>& responses) {
+    JsonValue document;
+    if (!ParseStorcliJson(text, document)) return false;
+    JsonValue controllers;
+    if (!GetJsonArray(document, "Controllers", controllers)) return false;
+    for (const JsonValue& element : controllers) {
+        JsonValue response;
+        if (GetJsonObject(element, "Response Data", response)) responses.push_back(std::move(response));
+    }
+    return true;
+}

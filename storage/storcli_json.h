@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,3 +23,13 @@ bool GetJsonString(const JsonValue& object, const std::string& key, std::string&
 bool GetJsonInt(const JsonValue& object, const std::string& key, int32_t& out);
 bool GetJsonObject(const JsonValue& object, const std::string& key, JsonValue& out);
 bool GetJsonArray(const JsonValue& object, const std::string& key, JsonValue& out);
+
+// The value of a key as an optional: empty when it is missing or of
+// another kind.
+std::optional<std::string> GetJsonOptString(const JsonValue& object, const std::string& key);
+std::optional<int32_t> GetJsonOptInt(const JsonValue& object, const std::string& key);
+
+// The "Response Data" objects of a document's "Controllers" elements, in
+// order (appended to `responses`).  False when the text does not read or
+// has no "Controllers" array.
+bool StorcliResponseData(const std::string& text, std::vector<JsonValue>& responses);
