@@ -8,15 +8,19 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include "hwmon/port_io.h"
+#include "hwmon/superio.h"
 #include "hwmon/sim/sim_port_io.h"
 #include "hwmon/sim/sim_superio.h"
 #include "core/halvex.h"
+#include "plugin/host_channel.h"
 #include "tests/support/fake_tools.h"
 #include "tests/support/test_util.h"
 
 using RegAccess = SimSuperIo::RegAccess;
+using Writes = std::vector<RegAccess>;
 
 // A configuration register write: device 0 for the global registers.
 inline RegAccess ConfigWrite(uint8_t device, uint8_t reg, uint8_t value) {
@@ -57,6 +61,75 @@ inline std::string LshwXml(const std::string& vendor, const std::string& model) 
     return "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<list>\n<node id=\"box\" class=\"system\">\n"
            " <node id=\"core\" class=\"bus\">\n  <description>Motherboard</description>\n  <product>" +
            model + "</product>\n  <vendor>" + vendor + "</vendor>\n </node>\n</node>\n</list>\n";
+}
+
+// The record of sensor `id` of the chip's list (a test failure if there is none).
+inline const SensorRecord& FindSensor(const CSuperIo& chip, int id) {
+    for (const SensorRecord& record : chip.Sensors()) {
+        if (record.id == id) return record;
+    }
+    static SensorRecord none;
+    ADD_FAILURE() << "no sensor " << id;
+    return none;
+}
+
+// The chip's sensor elements of a document, printed compactly.
+inline std::string ElementsOf(CSuperIo& chip, bool full) {
+    TiXmlElement sensors("Sensors");
+    chip.AppendSensorsXml(sensors, full);
+    std::string text;
+    for (const TiXmlElement* e = sensors.FirstChildElement(); e; e = e->NextSiblingElement()) {
+        text += PrintCompact(*e);
+    }
+    return text;
+}
+
+// Monitor registers read in the chip's last accesses, in order.
+inline std::vector<uint16_t> HwmReadsOf(const SimSuperIo& sim) {
+    std::vector<uint16_t> reads;
+    for (const RegAccess& access : sim.Accesses()) {
+        if (access.space == RegAccess::Hwm && !access.write) reads.push_back(access.reg);
+    }
+    return reads;
+}
+
+// Which bit of which alarm word belongs to a sensor.
+struct SensorAlarmBit {
+    int id;
+    uint16_t reg;
+    int bit;
+};
+
+// The alarm bits the W83627DHG, the W83677HG and the NCT6776 have in common
+// (words A, B, C at 0x459-0x45B), followed by a chip's own ones.
+inline std::vector<SensorAlarmBit> WinbondAlarmBits(std::initializer_list<SensorAlarmBit> own) {
+    std::vector<SensorAlarmBit> bits{{1000, 0x459, 0}, {1001, 0x459, 1}, {1002, 0x459, 2}, {1003, 0x459, 3},
+                               {1004, 0x45A, 0}, {1005, 0x45B, 5}, {1006, 0x45B, 4}, {1007, 0x45B, 0},
+                               {1008, 0x45B, 1}, {2000, 0x459, 4}, {2001, 0x459, 5}, {2002, 0x45A, 5},
+                               {3000, 0x459, 6}, {3001, 0x459, 7}, {3003, 0x45A, 3}};
+    bits.insert(bits.end(), own);
+    return bits;
+}
+
+// A voltage input: its reading register and its high and low limit registers.
+struct VoltageInputRegs {
+    int id;
+    uint16_t reading, high, low;
+};
+
+// The board's sensors for `inputs`, conversion 1.0: input i reads 0x10 + i in
+// `sim` and has the limits 8 * (100 + i) and 8 * (50 + i) mV, whose register
+// writes are appended to `limits`.
+inline std::string StageVoltageInputs(SimSuperIo& sim, const std::vector<VoltageInputRegs>& inputs, Writes& limits) {
+    std::string sensors;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const int n = static_cast<int>(i);
+        sensors += SensorXml(inputs[i].id, "V" + std::to_string(n), "1.0", 8 * (100 + n), 8 * (50 + n));
+        sim.SetHwm(inputs[i].reading, static_cast<uint8_t>(0x10 + n));
+        limits.push_back(HwmWrite(inputs[i].high, static_cast<uint8_t>(100 + n)));
+        limits.push_back(HwmWrite(inputs[i].low, static_cast<uint8_t>(50 + n)));
+    }
+    return sensors;
 }
 
 class ChipTest : public ::testing::Test {

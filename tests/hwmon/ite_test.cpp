@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint8_t kWdt = 0x07, kHwm = 0x04;
 
-using Writes = std::vector<RegAccess>;
 using Event = SimSuperIo::WatchdogEvent;
 
 struct Kind {
@@ -93,24 +92,8 @@ protected:
         return reads;
     }
 
-    const SensorRecord& Sensor(int id) const {
-        for (const SensorRecord& record : chip->Sensors()) {
-            if (record.id == id) return record;
-        }
-        static SensorRecord none;
-        ADD_FAILURE() << "no sensor " << id;
-        return none;
-    }
-
-    std::string Elements(bool full) {
-        TiXmlElement sensors("Sensors");
-        chip->AppendSensorsXml(sensors, full);
-        std::string text;
-        for (const TiXmlElement* e = sensors.FirstChildElement(); e; e = e->NextSiblingElement()) {
-            text += PrintCompact(*e);
-        }
-        return text;
-    }
+    const SensorRecord& Sensor(int id) const { return FindSensor(*chip, id); }
+    std::string Elements(bool full) { return ElementsOf(*chip, full); }
 
     std::unique_ptr<CSuperIo> chip;
     Kind kind_{};

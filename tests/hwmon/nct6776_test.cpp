@@ -162,20 +162,15 @@ TEST_F(Nct6776, VoltageLimitsNeedAConversionAbove0) {
 }
 
 TEST_F(Nct6776, AlarmBits) {
-    const struct {
-        int id;
-        uint16_t reg;
-        int bit;
-    } bits[] = {{1000, 0x459, 0}, {1001, 0x459, 1}, {1002, 0x459, 2}, {1003, 0x459, 3}, {1004, 0x45A, 0},
-                {1005, 0x45B, 5}, {1006, 0x45B, 4}, {1007, 0x45B, 0}, {1008, 0x45B, 1}, {2000, 0x459, 4},
-                {2001, 0x459, 5}, {2002, 0x45A, 5}, {3000, 0x459, 6}, {3001, 0x459, 7}, {3003, 0x45A, 3},
-                {3004, 0x45A, 2}, {3005, 0x45B, 7}};
+    const std::vector<SensorAlarmBit> bits = WinbondAlarmBits({{3004, 0x45A, 2}, {3005, 0x45B, 7}});
     std::string sensors;
     for (const auto& b : bits) sensors += SensorXml(b.id, "S", "1", 0, 0);
     Init(sensors + SensorXml(2003, "PECI", "1", 100, 0) + SensorXml(3002, "none", "1", 0, 0), true);
     for (const auto& b : bits) ExpectOnlyAlarm(b.reg, b.bit, b.id);
     for (const RegAccess& access : sim.Accesses()) {
-        if (access.reg == 0x459) EXPECT_EQ(access.space, RegAccess::Hwm);
+        if (access.reg == 0x459) {
+            EXPECT_EQ(access.space, RegAccess::Hwm);
+        }
     }
 }
 

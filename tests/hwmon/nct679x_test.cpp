@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint8_t kWdt = 0x08, kAcpi = 0x0A, kHwm = 0x0B, kDev0D = 0x0D;
 
-using Writes = std::vector<RegAccess>;
-
 inline RegAccess HwmRead(uint16_t reg, uint8_t value) {
     return {RegAccess::Hwm, false, 0, reg, value};
 }
@@ -102,32 +100,9 @@ protected:
         host.Clear();
     }
 
-    const SensorRecord& Sensor(int id) const {
-        for (const SensorRecord& record : chip->Sensors()) {
-            if (record.id == id) return record;
-        }
-        static SensorRecord none;
-        ADD_FAILURE() << "no sensor " << id;
-        return none;
-    }
-
-    std::string Elements(bool full) {
-        TiXmlElement sensors("Sensors");
-        chip->AppendSensorsXml(sensors, full);
-        std::string text;
-        for (const TiXmlElement* e = sensors.FirstChildElement(); e; e = e->NextSiblingElement()) {
-            text += PrintCompact(*e);
-        }
-        return text;
-    }
-
-    std::vector<uint16_t> HwmReads() const {
-        std::vector<uint16_t> regs;
-        for (const RegAccess& access : sim.Accesses()) {
-            if (access.space == RegAccess::Hwm && !access.write) regs.push_back(access.reg);
-        }
-        return regs;
-    }
+    const SensorRecord& Sensor(int id) const { return FindSensor(*chip, id); }
+    std::string Elements(bool full) { return ElementsOf(*chip, full); }
+    std::vector<uint16_t> HwmReads() const { return HwmReadsOf(sim); }
 
     SimSuperIo& sim;
     std::unique_ptr<CNct679x> chip;
@@ -161,21 +136,12 @@ TEST_P(Nct, ABoardEntryOfAnotherChipIsNotLoaded) {
 }
 
 TEST_P(Nct, VoltageInputsUseTheirBank4ReadingAndLimitRegistersOnce) {
-    const struct {
-        int id;
-        uint16_t reading, high, low;
-    } inputs[] = {{1000, 0x480, 0x02B, 0x02C}, {1001, 0x484, 0x033, 0x034}, {1002, 0x482, 0x02F, 0x030},
-                  {1003, 0x483, 0x031, 0x032}, {1004, 0x481, 0x02D, 0x02E}, {1005, 0x48C, 0x55E, 0x55F},
-                  {1006, 0x48D, 0x560, 0x561}, {1007, 0x487, 0x554, 0x555}, {1008, 0x488, 0x556, 0x557}};
-    std::string sensors;
+    const std::vector<VoltageInputRegs> inputs{
+        {1000, 0x480, 0x02B, 0x02C}, {1001, 0x484, 0x033, 0x034}, {1002, 0x482, 0x02F, 0x030},
+        {1003, 0x483, 0x031, 0x032}, {1004, 0x481, 0x02D, 0x02E}, {1005, 0x48C, 0x55E, 0x55F},
+        {1006, 0x48D, 0x560, 0x561}, {1007, 0x487, 0x554, 0x555}, {1008, 0x488, 0x556, 0x557}};
     Writes limits{ConfigWrite(0, 0x07, kHwm)};
-    for (int i = 0; i < 9; ++i) {
-        sensors += SensorXml(inputs[i].id, "V" + std::to_string(i), "1.0", 8 * (100 + i), 8 * (50 + i));
-        sim.SetHwm(inputs[i].reading, static_cast<uint8_t>(0x10 + i));
-        limits.push_back(HwmWrite(inputs[i].high, static_cast<uint8_t>(100 + i)));
-        limits.push_back(HwmWrite(inputs[i].low, static_cast<uint8_t>(50 + i)));
-    }
-    Init(sensors);
+    Init(StageVoltageInputs(sim, inputs, limits));
     chip->UpdateVoltages();
     EXPECT_EQ(sim.Writes(), limits);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(Sensor(inputs[i].id).value, (0x10 + i) * 8) << inputs[i].id;

@@ -15,8 +15,6 @@ namespace {
 
 constexpr uint8_t kWdt = 0x08, kAcpi = 0x0A, kHwm = 0x0B;
 
-using Writes = std::vector<RegAccess>;
-
 class W83627 : public ChipTest {
 protected:
     W83627() : sim(InstallW83627(0x2E)), chip(0xA020, 0x2E, "Winbond LPC I/O W83627DHG", true) {
@@ -32,24 +30,8 @@ protected:
         host.Clear();
     }
 
-    const SensorRecord& Sensor(int id) const {
-        for (const SensorRecord& record : chip.Sensors()) {
-            if (record.id == id) return record;
-        }
-        static SensorRecord none;
-        ADD_FAILURE() << "no sensor " << id;
-        return none;
-    }
-
-    std::string Elements(bool full) {
-        TiXmlElement sensors("Sensors");
-        chip.AppendSensorsXml(sensors, full);
-        std::string text;
-        for (const TiXmlElement* e = sensors.FirstChildElement(); e; e = e->NextSiblingElement()) {
-            text += PrintCompact(*e);
-        }
-        return text;
-    }
+    const SensorRecord& Sensor(int id) const { return FindSensor(chip, id); }
+    std::string Elements(bool full) { return ElementsOf(chip, full); }
 
     SimSuperIo& sim;
     CW83627 chip;
@@ -107,21 +89,12 @@ TEST_F(W83627, AMonitorBaseWithoutRoomIsRefusedAndNoMonitorPortIsUsed) {
 }
 
 TEST_F(W83627, VoltageInputsUseTheirReadingAndLimitRegisters) {
-    const struct {
-        int id;
-        uint16_t reading, high, low;
-    } inputs[] = {{1000, 0x020, 0x02B, 0x02C}, {1001, 0x021, 0x02D, 0x02E}, {1002, 0x022, 0x02F, 0x030},
-                  {1003, 0x023, 0x031, 0x032}, {1004, 0x024, 0x033, 0x034}, {1005, 0x025, 0x035, 0x036},
-                  {1006, 0x026, 0x037, 0x038}, {1007, 0x550, 0x554, 0x555}, {1008, 0x551, 0x556, 0x557}};
-    std::string sensors;
+    const std::vector<VoltageInputRegs> inputs{
+        {1000, 0x020, 0x02B, 0x02C}, {1001, 0x021, 0x02D, 0x02E}, {1002, 0x022, 0x02F, 0x030},
+        {1003, 0x023, 0x031, 0x032}, {1004, 0x024, 0x033, 0x034}, {1005, 0x025, 0x035, 0x036},
+        {1006, 0x026, 0x037, 0x038}, {1007, 0x550, 0x554, 0x555}, {1008, 0x551, 0x556, 0x557}};
     Writes limits{ConfigWrite(0, 0x07, kHwm)};
-    for (int i = 0; i < 9; ++i) {
-        sensors += SensorXml(inputs[i].id, "V" + std::to_string(i), "1.0", 8 * (100 + i), 8 * (50 + i));
-        sim.SetHwm(inputs[i].reading, static_cast<uint8_t>(0x10 + i));
-        limits.push_back(HwmWrite(inputs[i].high, static_cast<uint8_t>(100 + i)));
-        limits.push_back(HwmWrite(inputs[i].low, static_cast<uint8_t>(50 + i)));
-    }
-    Init(sensors);
+    Init(StageVoltageInputs(sim, inputs, limits));
     chip.UpdateVoltages();
     EXPECT_EQ(sim.Writes(), limits);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(Sensor(inputs[i].id).value, (0x10 + i) * 8) << inputs[i].id;
@@ -272,14 +245,7 @@ TEST_F(W83627, DivisorFieldsInOneRegisterAreWrittenOneAfterTheOther) {
 }
 
 TEST_F(W83627, AlarmBitsBelongToTheirSensors) {
-    const struct {
-        int id;
-        uint16_t reg;
-        int bit;
-    } bits[] = {{1000, 0x459, 0}, {1001, 0x459, 1}, {1002, 0x459, 2}, {1003, 0x459, 3}, {1004, 0x45A, 0},
-                {1005, 0x45B, 5}, {1006, 0x45B, 4}, {1007, 0x45B, 0}, {1008, 0x45B, 1}, {2000, 0x459, 4},
-                {2001, 0x459, 5}, {2002, 0x45A, 5}, {3000, 0x459, 6}, {3001, 0x459, 7}, {3003, 0x45A, 3},
-                {3004, 0x45B, 7}};
+    const std::vector<SensorAlarmBit> bits = WinbondAlarmBits({{3004, 0x45B, 7}});
     std::string sensors;
     for (const auto& b : bits) sensors += SensorXml(b.id, "S", "1", 0, 0);
     sensors += SensorXml(3002, "no alarm bit", "1", 0, 0) + SensorXml(1009, "unknown input", "1", 0, 0);

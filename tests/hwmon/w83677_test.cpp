@@ -112,13 +112,7 @@ TEST_F(W83677, AFanLimitThatFitsUsesTheDivisorField) {
 }
 
 TEST_F(W83677, AlarmBits) {
-    const struct {
-        int id;
-        uint16_t reg;
-        int bit;
-    } bits[] = {{1000, 0x459, 0}, {1001, 0x459, 1}, {1002, 0x459, 2}, {1003, 0x459, 3}, {1004, 0x45A, 0},
-                {1005, 0x45B, 5}, {1006, 0x45B, 4}, {1007, 0x45B, 0}, {1008, 0x45B, 1}, {2000, 0x459, 4},
-                {2001, 0x459, 5}, {2002, 0x45A, 5}, {3000, 0x459, 6}, {3001, 0x459, 7}, {3003, 0x45A, 3}};
+    const std::vector<SensorAlarmBit> bits = WinbondAlarmBits({});
     std::string sensors;
     for (const auto& b : bits) sensors += SensorXml(b.id, "S", "1", 0, 0);
     Init(sensors + SensorXml(3004, "Sys 4", "1", 0, 1000) + SensorXml(3002, "none", "1", 0, 0));

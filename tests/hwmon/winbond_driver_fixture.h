@@ -6,13 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <tinyxml.h>
-
 #include "hwmon/hwm_config.h"
-#include "plugin/host_channel.h"
 #include "tests/hwmon/chip_fixture.h"
-
-using Writes = std::vector<RegAccess>;
 
 constexpr uint8_t kWdtDevice = 0x08, kAcpiDevice = 0x0A, kHwmDevice = 0x0B;
 
@@ -43,34 +38,13 @@ protected:
         chip->SetBoard("Intel", "DH55");
     }
 
-    const SensorRecord& Sensor(int id) const {
-        for (const SensorRecord& record : chip->Sensors()) {
-            if (record.id == id) return record;
-        }
-        static SensorRecord none;
-        ADD_FAILURE() << "no sensor " << id;
-        return none;
-    }
+    const SensorRecord& Sensor(int id) const { return FindSensor(*chip, id); }
 
     // The sensor elements of a document, printed compactly.
-    std::string Elements(bool full) {
-        TiXmlElement sensors("Sensors");
-        chip->AppendSensorsXml(sensors, full);
-        std::string text;
-        for (const TiXmlElement* e = sensors.FirstChildElement(); e; e = e->NextSiblingElement()) {
-            text += PrintCompact(*e);
-        }
-        return text;
-    }
+    std::string Elements(bool full) { return ElementsOf(*chip, full); }
 
     // Monitor registers read in the last accesses, in order.
-    std::vector<uint16_t> HwmReads() const {
-        std::vector<uint16_t> reads;
-        for (const RegAccess& access : sim.Accesses()) {
-            if (access.space == RegAccess::Hwm && !access.write) reads.push_back(access.reg);
-        }
-        return reads;
-    }
+    std::vector<uint16_t> HwmReads() const { return HwmReadsOf(sim); }
 
     bool WasRead(uint16_t reg) const {
         for (uint16_t read : HwmReads()) {
